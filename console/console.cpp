@@ -1,0 +1,98 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/tone.h"
+
+namespace quad3 {
+namespace {
+
+// How long an idle poll may sleep in the host while nothing is typed. Short
+// enough that a key still arrives at once (the host wakes on input), long
+// enough that a waiting loop costs next to no CPU.
+constexpr Duration kIdlePollWait = std::chrono::milliseconds(50);
+
+}  // namespace
+
+Console::Console(Host& host) : host_(host), initialCursor_(screen_.cursor()) {}
+
+void Console::ClearScreen() {
+  screen_.Clear();
+  host_.Clear();
+}
+
+void Console::Locate(int row, int column) { screen_.MoveTo(row, column); }
+
+void Console::ShowCursor(int start, int stop) {
+  screen_.SetCursorShape(start, stop);
+  screen_.SetCursorVisible(true);
+}
+
+void Console::HideCursor() { screen_.SetCursorVisible(false); }
+
+void Console::PutText(std::string_view text) {
+  for (char c : text) screen_.Write(static_cast<std::uint8_t>(c));
+}
+
+void Console::PutLine(std::string_view text) {
+  PutText(text);
+  screen_.EndLine();
+}
+
+void Console::Present() { host_.Show(screen_); }
+
+KeyText Console::PollKey() { return host_.InputIsKeyboard() ? PollKeyboard() : PollPipe(); }
+
+KeyText Console::PollKeyboard() {
+  KeyText key = decoder_.Next(host_.Now());
+  if (!key.empty()) {
+    lastPollWasEmpty_ = false;
+    return key;
+  }
+  Present();
+  Duration timeout = lastPollWasEmpty_ ? kIdlePollWait : Duration{0};
+  if (auto deadline = decoder_.Deadline()) {
+    timeout = std::clamp(*deadline - host_.Now(), Duration{0}, timeout);
+  }
+  std::string bytes;
+  if (host_.Read(bytes, timeout) == ReadStatus::kEndOfInput) ExitProgram();
+  decoder_.Feed(bytes, host_.Now());
+  key = decoder_.Next(host_.Now());
+  lastPollWasEmpty_ = key.empty();
+  return key;
+}
+
+// From a pipe every byte is one key, as typed; waiting is all there is to do.
+KeyText Console::PollPipe() {
+  while (pipeBytes_.empty()) {
+    Present();
+    if (host_.Read(pipeBytes_, Duration{-1}) == ReadStatus::kEndOfInput) ExitProgram();
+  }
+  KeyText key(1, pipeBytes_.front());
+  pipeBytes_.erase(0, 1);
+  return key;
+}
+
+void Console::Tone(double frequency, double duration) {
+  const Duration length = ToneLength(duration);
+  Duration start = host_.Now();
+  if (start < toneEnd_) {
+    Present();
+    host_.WaitUntil(toneEnd_);
+    // Due when the previous tone ends, not when we woke, so a chirp never drifts.
+    start = toneEnd_;
+  }
+  host_.StartTone(static_cast<int>(std::nearbyint(frequency)), start, length);
+  toneEnd_ = start + length;
+}
+
+void Console::ExitProgram() {
+  screen_.SetCursorShape(initialCursor_.start, initialCursor_.stop);
+  screen_.SetCursorVisible(true);
+  host_.SilenceTone();
+  host_.Finish(screen_);
+  throw ProgramExit{0};
+}
+
+}  // namespace quad3

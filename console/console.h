@@ -1,0 +1,63 @@
+#pragma once
+// The console services every screen of the program is built from: a PC text
+// screen, its keyboard and its speaker, over a Host.
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "console/host.h"
+#include "console/key_decoder.h"
+#include "console/screen.h"
+
+namespace quad3 {
+
+// Thrown by ExitProgram so that everything on the way out unwinds and
+// restores what it changed; main() turns it into the exit status.
+struct ProgramExit {
+  int status = 0;
+};
+
+// A key text: empty (no key), one character (code 1-255), or code 0 followed by a scan code.
+using KeyText = std::string;
+
+// Screen positions, codes and lengths travel as singles and are used as whole
+// numbers: rounded to nearest, ties to even.
+inline int Whole(float value) { return static_cast<int>(std::nearbyint(value)); }
+
+class Console {
+ public:
+  explicit Console(Host& host);
+
+  void ClearScreen();
+  void Locate(int row, int column);
+  void ShowCursor(int start, int stop);
+  void HideCursor();
+  void PutText(std::string_view text);
+  void PutLine(std::string_view text);
+  KeyText PollKey();
+  void Tone(double frequency, double duration);
+  [[noreturn]] void ExitProgram();
+
+  const Screen& screen() const { return screen_; }
+  // False when keys come from a pipe or file rather than a person.
+  bool InputIsKeyboard() const { return host_.InputIsKeyboard(); }
+
+ private:
+  KeyText PollKeyboard();
+  KeyText PollPipe();
+  void Present();
+
+  Host& host_;
+  Screen screen_;
+  Cursor initialCursor_;
+  KeyDecoder decoder_;
+  std::string pipeBytes_;
+  // When the last tone started is due to end; the next one starts there.
+  Duration toneEnd_{0};
+  // Consecutive empty polls may block briefly so a waiting loop sleeps;
+  // the first one never does, so draining the keyboard stays instant.
+  bool lastPollWasEmpty_ = false;
+};
+
+}  // namespace quad3

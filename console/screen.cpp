@@ -1,0 +1,156 @@
+#include "console/screen.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace quad3 {
+namespace {
+
+constexpr std::uint8_t kBlank = ' ';
+
+// Decodes one UTF-8 sequence at `pos`, advancing it; malformed bytes give U+FFFD.
+char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos++]);
+  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0) return U'\uFFFD';
+  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (; extra > 0; --extra) {
+    if (pos >= text.size()) return U'\uFFFD';
+    cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
+  }
+  return cp;
+}
+
+}  // namespace
+
+Screen::Screen() { Clear(); }
+
+void Screen::Clear() {
+  for (auto& row : cells_) row.fill(kBlank);
+  cursor_.row = 1;
+  cursor_.column = 1;
+}
+
+void Screen::MoveTo(int row, int column) {
+  cursor_.row = std::clamp(row, 1, kRows);
+  cursor_.column = std::clamp(column, 1, kColumns);
+}
+
+void Screen::SetCursorShape(int start, int stop) {
+  cursor_.start = std::clamp(start, 0, 31);
+  cursor_.stop = std::clamp(stop, 0, 31);
+}
+
+void Screen::ScrollWindow() {
+  std::copy(cells_.begin() + 1, cells_.begin() + kWindowRows, cells_.begin());
+  cells_[kWindowRows - 1].fill(kBlank);
+}
+
+void Screen::EndLine() {
+  cursor_.column = 1;
+  if (cursor_.row >= kWindowRows) {
+    ScrollWindow();
+    cursor_.row = kWindowRows;
+  } else {
+    ++cursor_.row;
+  }
+}
+
+void Screen::Advance() {
+  if (cursor_.column < kColumns) {
+    ++cursor_.column;
+  } else {
+    EndLine();
+  }
+}
+
+void Screen::Write(std::uint8_t code) {
+  Cursor& c = cursor_;
+  switch (code) {
+    case 7:  // bell: sounds nothing on the screen itself
+      return;
+    case 9:  // tab to the next multiple-of-eight stop
+      c.column = std::min(kColumns, ((c.column - 1) / 8 + 1) * 8 + 1);
+      return;
+    case 10:
+    case 13:
+      EndLine();
+      return;
+    case 11:  // home
+      c.row = 1;
+      c.column = 1;
+      return;
+    case 12:  // clear the text window and home
+      for (int r = 0; r < kWindowRows; ++r) cells_[r].fill(kBlank);
+      c.row = 1;
+      c.column = 1;
+      return;
+    case 28:  // one column right
+      if (c.column < kColumns) ++c.column;
+      return;
+    case 29:  // one column left, into the row above except on rows 1 and 25
+      if (c.column > 1) {
+        --c.column;
+      } else if (c.row != 1 && c.row != kRows) {
+        --c.row;
+        c.column = kColumns;
+      }
+      return;
+    case 30:  // one row up
+      if (c.row > 1) --c.row;
+      return;
+    case 31:  // one row down
+      if (c.row < kWindowRows) ++c.row;
+      return;
+    default:
+      cells_[c.row - 1][c.column - 1] = code;
+      Advance();
+  }
+}
+
+std::string Screen::RowText(int row) const {
+  std::string line;
+  for (std::uint8_t code : cells_[row - 1]) AppendCp437AsUtf8(code, line);
+  return line;
+}
+
+std::string Screen::Text() const {
+  std::string text;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line = RowText(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string Screen::Dump() const {
+  return Text() + "cursor: row " + std::to_string(cursor_.row) + ", column " +
+         std::to_string(cursor_.column) + (cursor_.visible ? ", visible" : ", hidden") +
+         ", shape " + std::to_string(cursor_.start) + "-" + std::to_string(cursor_.stop) + "\n";
+}
+
+Screen Screen::FromText(std::string_view utf8) {
+  Screen screen;
+  int row = 1;
+  int column = 1;
+  std::size_t pos = 0;
+  while (pos < utf8.size() && row <= kRows) {
+    if (utf8[pos] == '\n') {
+      ++pos;
+      ++row;
+      column = 1;
+      continue;
+    }
+    const char32_t cp = NextCodePoint(utf8, pos);
+    if (column <= kColumns) {
+      screen.cells_[row - 1][column - 1] = UnicodeToCp437(cp).value_or('?');
+    }
+    ++column;
+  }
+  return screen;
+}
+
+}  // namespace quad3

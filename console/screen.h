@@ -1,0 +1,70 @@
+#pragma once
+// The 80 x 25 text screen as a plain value: code page 437 codes, the cursor
+// and the writing rules of the PC console. Tests draw into it and compare
+// whole screens; the terminal host shows it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quad3 {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+// Rows 1-24 form the text window that scrolls; row 25 never does.
+inline constexpr int kWindowRows = 24;
+
+struct Cursor {
+  int row = 1;
+  int column = 1;
+  bool visible = false;
+  // Scan lines of the cell the cursor covers, 0-31; 6-7 is the PC's underline.
+  int start = 6;
+  int stop = 7;
+
+  bool operator==(const Cursor&) const = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  std::uint8_t At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  void Set(int row, int column, std::uint8_t code) { cells_[row - 1][column - 1] = code; }
+  const Cursor& cursor() const { return cursor_; }
+
+  // All 25 rows blank, cursor home.
+  void Clear();
+  // Positions are clamped to the screen.
+  void MoveTo(int row, int column);
+  void SetCursorVisible(bool visible) { cursor_.visible = visible; }
+  void SetCursorShape(int start, int stop);
+
+  // One code at the cursor, as the console writes text: control codes act,
+  // everything else is a glyph and the cursor moves one column right.
+  void Write(std::uint8_t code);
+  // End of line: column 1 of the next row, scrolling the text window from row 24 or 25.
+  void EndLine();
+
+  // A row's 80 cells as UTF-8 glyphs.
+  std::string RowText(int row) const;
+  // The whole screen as 25 UTF-8 lines with trailing blanks removed.
+  std::string Text() const;
+  // Text() plus a line describing the cursor, for test failure messages.
+  std::string Dump() const;
+
+  // The inverse of Text(): glyphs back to codes (unknown glyphs become '?').
+  static Screen FromText(std::string_view utf8);
+
+  bool operator==(const Screen&) const = default;
+
+ private:
+  void ScrollWindow();
+  void Advance();
+
+  std::array<std::array<std::uint8_t, kColumns>, kRows> cells_;
+  Cursor cursor_;
+};
+
+}  // namespace quad3

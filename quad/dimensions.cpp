@@ -1,0 +1,43 @@
+#include "quad/dimensions.h"
+
+#include <cmath>
+
+namespace quad3 {
+namespace {
+
+// The constants are singles, as the formulas were written; 0.95 in particular
+// is 0.949999988079071044921875, which is what makes the director at 1 MHz
+// exactly 954.75.
+constexpr float kWavelengthFeetMHz = 1005.0f;
+constexpr float kQuarter = 4.0f;
+constexpr float kReflectorPercent = 105.0f;
+constexpr float kPercent = 100.0f;
+constexpr float kDirectorFactor = 0.95f;
+constexpr float kHalf = 2.0f;
+
+// Stores a double result as a single: the one rounding each step is allowed.
+constexpr float Store(double value) { return static_cast<float>(value); }
+constexpr double D(float value) { return static_cast<double>(value); }
+
+}  // namespace
+
+float CornerDistance(float side) {
+  const float t = Store(D(side) * D(side) / D(kHalf));
+  return Store(std::sqrt(D(t)));
+}
+
+QuadDimensions ComputeQuad(float frequency) {
+  QuadDimensions d{};
+  d.driven = Store(D(kWavelengthFeetMHz) / D(frequency));
+  d.drivenSide = Store(D(d.driven) / D(kQuarter));
+  d.drivenHole = CornerDistance(d.drivenSide);
+  d.reflector = Store(D(d.driven) * D(kReflectorPercent) / D(kPercent));
+  d.reflectorSide = Store(D(d.reflector) / D(kQuarter));
+  d.reflectorHole = CornerDistance(d.reflectorSide);
+  d.director = Store(D(d.driven) * D(kDirectorFactor));
+  d.directorSide = Store(D(d.director) / D(kQuarter));
+  d.directorHole = CornerDistance(d.directorSide);
+  return d;
+}
+
+}  // namespace quad3

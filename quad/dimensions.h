@@ -1,0 +1,25 @@
+#pragma once
+// The nine lengths of a three-element cubical quad, in feet.
+
+namespace quad3 {
+
+struct QuadDimensions {
+  float driven;
+  float drivenSide;
+  float drivenHole;
+  float reflector;
+  float reflectorSide;
+  float reflectorHole;
+  float director;
+  float directorSide;
+  float directorHole;
+};
+
+// `frequency` in MHz, 1 to 500. Each length is a double expression rounded
+// once to single when stored; later steps use the stored single.
+QuadDimensions ComputeQuad(float frequency);
+
+// Distance from the centre of a square of side `side` to a corner.
+float CornerDistance(float side);
+
+}  // namespace quad3

@@ -1,0 +1,73 @@
+#include "quad/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+
+namespace quad3 {
+namespace {
+
+// Digits beyond this many significant ones are dropped without rounding.
+constexpr int kSignificantDigits = 18;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+double ParseNumber(std::string_view text) {
+  std::string integer;
+  std::string fraction;
+  bool seenPoint = false;
+  int significant = 0;
+  for (char c : text) {
+    if (IsBlank(c)) continue;
+    if (c == '.' && !seenPoint) {
+      seenPoint = true;
+      continue;
+    }
+    if (!IsDigit(c)) break;
+    const bool leadingZero = significant == 0 && c == '0';
+    if (!leadingZero) ++significant;
+    const bool kept = significant <= kSignificantDigits;
+    if (seenPoint) {
+      if (kept) fraction += c;
+    } else if (!leadingZero) {
+      // A dropped integer digit still counts for the magnitude.
+      integer += kept ? c : '0';
+    }
+  }
+  if (integer.empty() && fraction.empty()) return 0.0;
+  std::string spelled = integer.empty() ? "0" : integer;
+  if (!fraction.empty()) {
+    spelled += '.';
+    spelled += fraction;
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
+  if (error == std::errc::result_out_of_range) return HUGE_VAL;
+  (void)end;
+  return value;
+}
+
+std::string RenderFeet(float value) {
+  // Exact: a single times ten needs at most 28 significant bits.
+  const auto tenths = static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 10.0 + 0.5));
+  const std::int64_t whole = tenths / 10;
+  const std::int64_t tenth = tenths % 10;
+  std::string digits = std::to_string(whole);
+  std::string text;
+  if (whole <= 999) {
+    text.assign(3 - std::min<std::size_t>(3, digits.size()), ' ');
+  } else {
+    text = "%";
+  }
+  text += digits;
+  text += '.';
+  text += static_cast<char>('0' + tenth);
+  text += " feet";
+  return text;
+}
+
+}  // namespace quad3

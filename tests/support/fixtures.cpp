@@ -1,0 +1,30 @@
+#include "tests/support/fixtures.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quad3::testing {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(QUAD3_FIXTURE_DIR) + "/" + name + ".txt", std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+::testing::AssertionResult ScreenMatches(const Screen& screen, const std::string& name) {
+  const std::string actual = screen.Dump();
+  const char* update = std::getenv("QUAD3_UPDATE_FIXTURES");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(std::string(QUAD3_FIXTURE_DIR) + "/" + name + ".txt", std::ios::binary) << actual;
+    return ::testing::AssertionSuccess();
+  }
+  const std::string expected = ReadFixture(name);
+  if (actual == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "screen differs from fixture " << name << "\n--- expected\n"
+                                       << expected << "--- actual\n"
+                                       << actual;
+}
+
+}  // namespace quad3::testing
