@@ -22,14 +22,18 @@ void Console::ClearScreen() {
   host_.Clear();
 }
 
-void Console::Locate(int row, int column) { screen_.MoveTo(row, column); }
+void Console::Locate(int row, int column) {
+  screen_.MoveTo(row, column);
+}
 
 void Console::ShowCursor(int start, int stop) {
   screen_.SetCursorShape(start, stop);
   screen_.SetCursorVisible(true);
 }
 
-void Console::HideCursor() { screen_.SetCursorVisible(false); }
+void Console::HideCursor() {
+  screen_.SetCursorVisible(false);
+}
 
 void Console::PutText(std::string_view text) {
   for (char c : text) screen_.Write(static_cast<std::uint8_t>(c));
@@ -40,9 +44,13 @@ void Console::PutLine(std::string_view text) {
   screen_.EndLine();
 }
 
-void Console::Present() { host_.Show(screen_); }
+void Console::Present() {
+  host_.Show(screen_);
+}
 
-KeyText Console::PollKey() { return host_.InputIsKeyboard() ? PollKeyboard() : PollPipe(); }
+KeyText Console::PollKey() {
+  return host_.InputIsKeyboard() ? PollKeyboard() : PollPipe();
+}
 
 KeyText Console::PollKeyboard() {
   KeyText key = decoder_.Next(host_.Now());

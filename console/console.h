@@ -23,7 +23,9 @@ using KeyText = std::string;
 
 // Screen positions, codes and lengths travel as singles and are used as whole
 // numbers: rounded to nearest, ties to even.
-inline int Whole(float value) { return static_cast<int>(std::nearbyint(value)); }
+inline int Whole(float value) {
+  return static_cast<int>(std::nearbyint(value));
+}
 
 class Console {
  public:

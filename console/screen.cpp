@@ -24,7 +24,9 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
-Screen::Screen() { Clear(); }
+Screen::Screen() {
+  Clear();
+}
 
 void Screen::Clear() {
   for (auto& row : cells_) row.fill(kBlank);

@@ -48,7 +48,9 @@ ReadStatus ScriptedHost::Read(std::string& out, Duration timeout) {
   return ReadStatus::kOk;
 }
 
-void ScriptedHost::WaitUntil(Duration time) { now_ = std::max(now_, time); }
+void ScriptedHost::WaitUntil(Duration time) {
+  now_ = std::max(now_, time);
+}
 
 void ScriptedHost::StartTone(int frequency, Duration start, Duration length) {
   tones_.push_back({frequency, start, length});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace quad3 {
 namespace {
@@ -55,18 +56,21 @@ std::string RenderFeet(float value) {
   // Exact: a single times ten needs at most 28 significant bits.
   const auto tenths = static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 10.0 + 0.5));
   const std::int64_t whole = tenths / 10;
-  const std::int64_t tenth = tenths % 10;
-  std::string digits = std::to_string(whole);
+  const auto tenth = static_cast<char>('0' + tenths % 10);
+  char digits[24];
+  const char* end = std::to_chars(std::begin(digits), std::end(digits), whole).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
   std::string text;
   if (whole <= 999) {
-    text.assign(3 - std::min<std::size_t>(3, digits.size()), ' ');
+    text.append(3 - std::min<std::size_t>(3, length), ' ');
   } else {
-    text = "%";
+    // Four digits or more no longer fit: flag it and widen to the right.
+    text.push_back('%');
   }
-  text += digits;
-  text += '.';
-  text += static_cast<char>('0' + tenth);
-  text += " feet";
+  text.append(digits, length);
+  text.push_back('.');
+  text.push_back(tenth);
+  text.append(" feet");
   return text;
 }
 

@@ -22,9 +22,10 @@ std::string ReadFixture(const std::string& name) {
   }
   const std::string expected = ReadFixture(name);
   if (actual == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "screen differs from fixture " << name << "\n--- expected\n"
-                                       << expected << "--- actual\n"
-                                       << actual;
+  return ::testing::AssertionFailure()
+         << "screen differs from fixture " << name << "\n--- expected\n"
+         << expected << "--- actual\n"
+         << actual;
 }
 
 }  // namespace quad3::testing

@@ -1,0 +1,141 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/scripted_host.h"
+#include "tests/support/fixtures.h"
+
+namespace quad3 {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct ProgramRun {
+  bool exited = false;
+  Screen screen;
+  std::vector<ToneRecord> tones;
+};
+
+// Runs the whole program until it exits or waits for a key the script lacks.
+ProgramRun RunProgram(ScriptedHost& host) {
+  Console console(host);
+  ProgramRun run;
+  try {
+    MainProgram(console);
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+    run.exited = true;
+  } catch (const ScriptEnded&) {
+  }
+  run.screen = console.screen();
+  run.tones = host.tones();
+  return run;
+}
+
+ProgramRun RunKeys(const std::vector<std::string>& keys) {
+  ScriptedHost host;
+  for (const std::string& key : keys) host.Type(key, milliseconds(50));
+  return RunProgram(host);
+}
+
+std::vector<int> Frequencies(const std::vector<ToneRecord>& tones) {
+  std::vector<int> frequencies;
+  for (const ToneRecord& t : tones) frequencies.push_back(t.frequency);
+  return frequencies;
+}
+
+TEST(MainProgram, IntroductionWaitsForTheFirstAnswer) {
+  const ProgramRun run = RunKeys({});
+  EXPECT_FALSE(run.exited);
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, "introduction"));
+}
+
+TEST(MainProgram, WrongKeysAtTheQuestionOnlyWarn) {
+  // A letter, a digit, Enter, an arrow key and Ctrl+C.
+  const ProgramRun run = RunKeys({"x", "7", "\r", "\x1B[A", "\x03"});
+  EXPECT_FALSE(run.exited);
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, "introduction")) << "nothing is written";
+  EXPECT_EQ(Frequencies(run.tones),
+            (std::vector<int>{300, 500, 300, 500, 300, 500, 300, 500, 300, 500}));
+}
+
+TEST(MainProgram, NoLeadsToTheFarewellAndExit) {
+  for (const char* answer : {"n", "N"}) {
+    const ProgramRun run = RunKeys({answer});
+    EXPECT_TRUE(run.exited) << answer;
+    EXPECT_TRUE(testing::ScreenMatches(run.screen, "farewell")) << answer;
+  }
+}
+
+TEST(MainProgram, YesStartsADesignPass) {
+  for (const char* answer : {"y", "Y"}) {
+    const ProgramRun run = RunKeys({answer});
+    EXPECT_TRUE(testing::ScreenMatches(run.screen, "entry")) << answer;
+  }
+}
+
+// The question takes a key that was already waiting: it does not drain.
+TEST(MainProgram, TypedAheadAnswerIsTaken) {
+  ScriptedHost host;
+  host.TypeAhead("n");
+  EXPECT_TRUE(RunProgram(host).exited);
+}
+
+struct Design {
+  const char* typed;
+  const char* fixture;
+};
+
+class ResultsScreen : public ::testing::TestWithParam<Design> {};
+
+TEST_P(ResultsScreen, ShowsTheNineLengths) {
+  const ProgramRun run = RunKeys({"y", std::string(GetParam().typed) + "\r"});
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, GetParam().fixture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, ResultsScreen,
+                         ::testing::Values(Design{"14.2", "results_14_2"}, Design{"1", "results_1"},
+                                           Design{"500", "results_500"}),
+                         [](const auto& info) { return std::string(info.param.fixture); });
+
+class RejectedFrequency : public ::testing::TestWithParam<const char*> {};
+
+// Out of range: placeholders redrawn, field reopened at its first cell, no message.
+TEST_P(RejectedFrequency, ReopensTheFieldSilently) {
+  const ProgramRun run = RunKeys({"y", std::string(GetParam()) + "\r"});
+  EXPECT_FALSE(run.exited);
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, "entry")) << GetParam();
+  EXPECT_TRUE(run.tones.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, RejectedFrequency,
+                         ::testing::Values("", "0", "0.5", "600", "999999", "500.1", ".99999"));
+
+TEST(DesignPass, BadKeyMessageStaysUntilTheNextQuestion) {
+  const ProgramRun run = RunKeys({"y", "1", "4", "X", "14.2\r"});
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, "results_after_bad_key"));
+}
+
+TEST(DesignPass, BadKeyMessageShownDuringEntry) {
+  const ProgramRun run = RunKeys({"y", "1", "4", "X"});
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, "entry_bad_key"));
+}
+
+TEST(DesignPass, SecondDesignStartsFromAClearedScreen) {
+  const ProgramRun second = RunKeys({"y", "1", "4", "X", "14.2\r", "y"});
+  EXPECT_TRUE(testing::ScreenMatches(second.screen, "entry")) << "no message, no results left";
+  const ProgramRun done = RunKeys({"y", "14.2\r", "Y", "500\r", "n"});
+  EXPECT_TRUE(done.exited);
+  EXPECT_TRUE(testing::ScreenMatches(done.screen, "farewell"));
+}
+
+TEST(DesignPass, WrongKeyAtTheSecondQuestionOnlyWarns) {
+  const ProgramRun run = RunKeys({"y", "14.2\r", "q"});
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, "results_14_2"));
+  EXPECT_EQ(Frequencies(run.tones), (std::vector<int>{300, 500}));
+}
+
+}  // namespace
+}  // namespace quad3

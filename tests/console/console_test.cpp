@@ -1,0 +1,168 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/scripted_host.h"
+#include "console/tone.h"
+
+namespace quad3 {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr microseconds Us(std::int64_t us) {
+  return microseconds{us};
+}
+
+struct CursorMove {
+  const char* name;
+  int row;
+  int column;
+  std::string text;  // written with PutText
+  bool endLine;      // then PutLine's end of line
+  int wantRow;
+  int wantColumn;
+};
+
+TEST(ConsoleWriting, CursorMovesFollowThePcRules) {
+  const std::vector<CursorMove> cases = {
+      {"29 at column 1 goes to column 80 of the row above", 12, 1, "\x1D", false, 11, 80},
+      {"29 at column 1 of row 1 stays", 1, 1, "\x1D", false, 1, 1},
+      {"29 at column 1 of row 25 stays", 25, 1, "\x1D", false, 25, 1},
+      {"29 within a row", 4, 65, "\x1D", false, 4, 64},
+      {"code 8 is a glyph, not a backspace", 4, 10, "\x08", false, 4, 11},
+      {"writing at column 80 wraps", 5, 80, "A", false, 6, 1},
+      {"PutLine on row 23 ends on row 24", 23, 5, "X", true, 24, 1},
+      {"PutLine on row 24 scrolls and stays on 24", 24, 5, "X", true, 24, 1},
+      {"PutLine on row 25 scrolls and goes to 24", 25, 5, "X", true, 24, 1},
+  };
+  for (const CursorMove& c : cases) {
+    ScriptedHost host;
+    Console console(host);
+    console.Locate(c.row, c.column);
+    if (c.endLine) {
+      console.PutLine(c.text);
+    } else {
+      console.PutText(c.text);
+    }
+    EXPECT_EQ(console.screen().cursor().row, c.wantRow) << c.name;
+    EXPECT_EQ(console.screen().cursor().column, c.wantColumn) << c.name;
+  }
+}
+
+TEST(ConsoleWriting, EndOfLineScrollsOnlyTheTextWindow) {
+  ScriptedHost host;
+  Console console(host);
+  console.Locate(1, 1);
+  console.PutText("TOP");
+  console.Locate(24, 1);
+  console.PutText("BOTTOM");
+  console.Locate(25, 1);
+  console.PutText("STATUS");
+  console.Locate(23, 1);
+  console.PutLine("");  // row 23: no scroll
+  EXPECT_EQ(console.screen().At(1, 1), 'T');
+  console.PutLine("");  // row 24: scroll rows 1-24
+  const Screen& s = console.screen();
+  EXPECT_EQ(s.At(1, 1), ' ') << "row 1 scrolled away";
+  EXPECT_EQ(s.At(23, 1), 'B') << "row 24 moved up";
+  EXPECT_EQ(s.At(24, 1), ' ') << "row 24 blank after the scroll";
+  EXPECT_EQ(s.At(25, 1), 'S') << "row 25 never scrolls";
+}
+
+TEST(ConsoleWriting, RubOutLeavesSquareUnderTheCursor) {
+  ScriptedHost host;
+  Console console(host);
+  console.Locate(4, 65);
+  console.PutText("\x1D\xFE\x1D");
+  EXPECT_EQ(console.screen().At(4, 64), 0xFE);
+  EXPECT_EQ(console.screen().cursor().column, 64);
+}
+
+TEST(ConsoleWriting, EveryNonControlCodeIsStoredAsItIs) {
+  ScriptedHost host;
+  Console console(host);
+  for (int code = 0; code < 256; ++code) {
+    const bool control = code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+    if (control) continue;
+    console.Locate(3, 40);
+    console.PutText(std::string(1, static_cast<char>(code)));
+    EXPECT_EQ(console.screen().At(3, 40), code);
+    EXPECT_EQ(console.screen().cursor().column, 41) << code;
+  }
+}
+
+TEST(ToneTiming, LengthsFollowTheTimerFormula) {
+  EXPECT_EQ(ToneLength(4), std::chrono::nanoseconds{226567660});
+  EXPECT_EQ(ToneLength(3), std::chrono::nanoseconds{169925745});
+  EXPECT_EQ(ToneLength(2), std::chrono::nanoseconds{113283830});
+}
+
+TEST(ToneTiming, ChirpTonesFollowEachOtherWithoutGap) {
+  ScriptedHost host;
+  Console console(host);
+  console.Tone(200, 4);
+  console.Tone(400, 3);
+  console.Tone(600, 2);
+  const auto& tones = host.tones();
+  ASSERT_EQ(tones.size(), 3u);
+  EXPECT_EQ(tones[0], (ToneRecord{200, {}, ToneLength(4)}));
+  EXPECT_EQ(tones[1], (ToneRecord{400, ToneLength(4), ToneLength(3)}));
+  EXPECT_EQ(tones[2], (ToneRecord{600, ToneLength(4) + ToneLength(3), ToneLength(2)}));
+  EXPECT_NEAR(std::chrono::duration<double, std::milli>(tones[2].start).count(), 396.5, 0.05);
+  // The caller goes on as soon as the last tone starts, not when it ends.
+  EXPECT_EQ(host.Now(), tones[2].start);
+}
+
+// Guards against drift: a tone due while the program overslept starts where
+// the previous one ended, not at the late wake-up time.
+TEST(ToneTiming, LateWakeUpDoesNotShiftTheNextTone) {
+  ScriptedHost host;
+  Console console(host);
+  console.Tone(300, 3);
+  host.WaitUntil(ToneLength(3) - milliseconds(1));
+  console.Tone(500, 2);
+  EXPECT_EQ(host.tones()[1].start, ToneLength(3));
+}
+
+TEST(ToneTiming, ToneAfterSilenceStartsNow) {
+  ScriptedHost host;
+  Console console(host);
+  console.Tone(400, 3);
+  host.WaitUntil(milliseconds(500));
+  console.Tone(400, 3);
+  EXPECT_EQ(host.tones()[1].start, milliseconds(500));
+}
+
+TEST(PipedInput, EachByteIsOneKeyAndTheEndExits) {
+  ScriptedHost host(/*keyboard=*/false);
+  host.Type("y\x1B[A");
+  Console console(host);
+  EXPECT_EQ(console.PollKey(), "y");
+  EXPECT_EQ(console.PollKey(), "\x1B") << "no decoding of sequences from a pipe";
+  EXPECT_EQ(console.PollKey(), "[");
+  EXPECT_EQ(console.PollKey(), "A");
+  try {
+    console.PollKey();
+    FAIL() << "end of input must end the program";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_TRUE(host.finished());
+  EXPECT_TRUE(host.shown().cursor().visible) << "cursor visible again at exit";
+}
+
+TEST(KeyboardInput, PollReturnsEmptyWhenNothingIsTyped) {
+  ScriptedHost host;
+  host.Type("5");
+  Console console(host);
+  EXPECT_EQ(console.PollKey(), "") << "the first poll never waits";
+  EXPECT_EQ(console.PollKey(), "5");
+  EXPECT_EQ(host.tones().size(), 0u);
+}
+
+}  // namespace
+}  // namespace quad3
