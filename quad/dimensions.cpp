@@ -1,6 +1,14 @@
 #include "quad/dimensions.h"
 
+#include <cfloat>
 #include <cmath>
+
+// Each length must be its double expression rounded once to single. Fast-math
+// would turn driven * 105 / 100 into driven * 1.05 and move lengths by a tenth.
+#if defined(__FAST_MATH__) || defined(__ASSOCIATIVE_MATH__) || defined(__RECIPROCAL_MATH__)
+#error "the quad arithmetic must not be built with fast-math"
+#endif
+static_assert(FLT_EVAL_METHOD >= 0, "double expressions need at least double precision");
 
 namespace quad3 {
 namespace {
@@ -16,8 +24,12 @@ constexpr float kDirectorFactor = 0.95f;
 constexpr float kHalf = 2.0f;
 
 // Stores a double result as a single: the one rounding each step is allowed.
-constexpr float Store(double value) { return static_cast<float>(value); }
-constexpr double D(float value) { return static_cast<double>(value); }
+constexpr float Store(double value) {
+  return static_cast<float>(value);
+}
+constexpr double D(float value) {
+  return static_cast<double>(value);
+}
 
 }  // namespace
 

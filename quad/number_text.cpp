@@ -1,8 +1,8 @@
 #include "quad/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -12,8 +12,12 @@ namespace {
 // Digits beyond this many significant ones are dropped without rounding.
 constexpr int kSignificantDigits = 18;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -46,15 +50,19 @@ double ParseNumber(std::string_view text) {
     spelled += fraction;
   }
   double value = 0.0;
-  const auto [end, error] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
-  if (error == std::errc::result_out_of_range) return HUGE_VAL;
-  (void)end;
+  const auto result = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone both for overflow and for underflow;
+    // only a text with integer digits can be too large.
+    return integer.empty() ? 0.0 : HUGE_VAL;
+  }
   return value;
 }
 
 std::string RenderFeet(float value) {
   // Exact: a single times ten needs at most 28 significant bits.
-  const auto tenths = static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 10.0 + 0.5));
+  const auto tenths =
+      static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 10.0 + 0.5));
   const std::int64_t whole = tenths / 10;
   const auto tenth = static_cast<char>('0' + tenths % 10);
   char digits[24];

@@ -13,7 +13,8 @@ namespace quad3 {
 double ParseNumber(std::string_view text);
 
 // The length in tenths, halves rounded up on the exact binary value, as
-// "###.# feet", or "%" and all digits when the integer part needs four or more.
+// "###.# feet", or "%" and all digits when the integer part needs four to
+// seven. For positive lengths below ten million feet.
 std::string RenderFeet(float value);
 
 }  // namespace quad3
