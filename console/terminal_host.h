@@ -29,6 +29,15 @@ class TerminalHost : public Host {
 
  private:
   struct State;
+
+  // Draws the latest picture, or the size notice while the window is too small.
+  void Present();
+  void HandleSignalEvents();
+  // Writes out everything buffered; a failed write marks the output as gone.
+  void Flush();
+  // Everything switched on, switched off again; safe to call twice.
+  void Teardown();
+
   std::unique_ptr<State> state_;
 };
 

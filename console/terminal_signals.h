@@ -1,0 +1,59 @@
+#pragma once
+// The process-wide half of the terminal host: the input terminal's saved
+// settings, raw mode, and the signal handlers that put the terminal back
+// whichever way the program goes. Handlers only write a prepared byte string,
+// call tcsetattr and write a byte to a pipe that the host's waits watch.
+
+#include <signal.h>
+
+#include <string_view>
+
+namespace quad3 {
+
+struct TerminalEvents {
+  bool resized = false;
+  // Given back by the shell after a stop: modes and picture must be redone.
+  bool resumed = false;
+};
+
+class TerminalSignals {
+ public:
+  // `inputFd` is a terminal to put into raw mode, or -1; `outputFd` is the
+  // terminal that gets `restore` written when a signal ends or stops the
+  // program, or -1. Only one instance may be active at a time; a second one
+  // leaves signals alone.
+  TerminalSignals(int inputFd, int outputFd, std::string_view restore);
+  ~TerminalSignals();
+  TerminalSignals(const TerminalSignals&) = delete;
+  TerminalSignals& operator=(const TerminalSignals&) = delete;
+
+  // Whether the output terminal's modes are on, so a signal must switch them off.
+  void SetModesOn(bool on);
+  // Puts the saved settings back (idempotent), then the signal dispositions
+  // found at start.
+  void Release();
+
+  // The read end of the wake-up pipe, or -1 when no handler can write to it.
+  int wakeFd() const { return wakeRead_; }
+  // Drains the wake-up pipe.
+  TerminalEvents TakeEvents();
+
+  // Holds the handled signals off for its lifetime, so that a handler never
+  // writes into the middle of an escape sequence or races a restore.
+  class Hold {
+   public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    sigset_t previous_;
+  };
+
+ private:
+  bool owner_ = false;
+  int wakeRead_ = -1;
+};
+
+}  // namespace quad3
