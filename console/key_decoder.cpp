@@ -37,6 +37,7 @@ struct Step {
   std::size_t length = 0;
   KeyText key;
   bool skipRest = false;  // the bytes were cut off an over-long sequence
+  bool skipAfterIntermediate = false;  // ... after one of its intermediate bytes
 };
 // No step yet: the bytes could still grow into a longer key.
 using MaybeStep = std::optional<Step>;
@@ -61,6 +62,7 @@ enum class SequenceEnd { kComplete, kUnfinished, kInterrupted, kTooLong };
 struct SequenceScan {
   SequenceEnd end;
   std::size_t length;  // bytes from the start of `bytes` up to the end found
+  bool sawIntermediate = false;  // for kTooLong: the cut fell among intermediates
 };
 
 // Where the sequence whose introducer is at `start` ends.
@@ -75,20 +77,25 @@ SequenceScan ScanSequence(std::string_view bytes, std::size_t start) {
     return {SequenceEnd::kInterrupted, i};
   }
   while (i < bytes.size() && IsParameterByte(Byte(bytes, i))) ++i;
-  // rxvt ends shifted numbered keys with '$' ("ESC [ 2 $"), an intermediate byte.
-  if (i < bytes.size() && bytes[i] == '$' && IsDigits(bytes.substr(start + 1, i - start - 1))) {
+  const std::size_t parametersEnd = i;
+  // rxvt ends shifted numbered keys with '$' ("ESC [ 2 $"), an intermediate
+  // byte. Only a sequence of sane length qualifies, so an over-long one is cut
+  // the same way whether it arrived in one read or several.
+  if (i < kMaxSequenceLength && i < bytes.size() && bytes[i] == '$' &&
+      IsDigits(bytes.substr(start + 1, i - start - 1))) {
     return {SequenceEnd::kComplete, i + 1};
   }
   while (i < bytes.size() && IsIntermediateByte(Byte(bytes, i))) ++i;
-  if (i >= kMaxSequenceLength) return {SequenceEnd::kTooLong, i};
+  if (i >= kMaxSequenceLength) return {SequenceEnd::kTooLong, i, i > parametersEnd};
   if (i == bytes.size()) return {SequenceEnd::kUnfinished, i};
   if (IsFinalByte(Byte(bytes, i))) return {SequenceEnd::kComplete, i + 1};
   return {SequenceEnd::kInterrupted, i};
 }
 
 // An over-long sequence: drop what is here of it, final byte included.
-Step DropTooLong(std::string_view bytes, std::size_t scanned) {
-  if (scanned == bytes.size()) return {scanned, {}, true};
+Step DropTooLong(std::string_view bytes, const SequenceScan& scan) {
+  const std::size_t scanned = scan.length;
+  if (scanned == bytes.size()) return {scanned, {}, true, scan.sawIntermediate};
   return {IsFinalByte(Byte(bytes, scanned)) ? scanned + 1 : scanned, {}};
 }
 
@@ -109,7 +116,7 @@ MaybeStep ScanEscapeSequence(std::string_view bytes, std::size_t start, int modi
     case SequenceEnd::kComplete:
       return Step{scan.length, KeyForSequence(bytes.substr(start, scan.length - start), modifiers)};
     case SequenceEnd::kTooLong:
-      return DropTooLong(bytes, scan.length);
+      return DropTooLong(bytes, scan);
     case SequenceEnd::kUnfinished:
       if (!stale) return std::nullopt;
       [[fallthrough]];
@@ -208,6 +215,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::chrono::nanoseconds now) {
   if (now - lastByteAt_ >= kEscapeTimeout) {
     for (KeyText key; !(key = DecodeNext(true)).empty();) ready_.push_back(std::move(key));
     skipping_ = false;
+    skipAfterIntermediate_ = false;
   }
   lastByteAt_ = now;
   pending_.append(bytes);
@@ -216,13 +224,23 @@ void KeyDecoder::Feed(std::string_view bytes, std::chrono::nanoseconds now) {
 
 void KeyDecoder::DropSkippedBytes() {
   if (!skipping_) return;
+  // The same grammar as a whole sequence: parameters, then intermediates,
+  // then the final byte; a parameter after an intermediate ends it too.
   std::size_t i = 0;
-  while (i < pending_.size() &&
-         (IsParameterByte(Byte(pending_, i)) || IsIntermediateByte(Byte(pending_, i)))) {
-    ++i;
+  while (i < pending_.size()) {
+    const std::uint8_t c = Byte(pending_, i);
+    if (IsParameterByte(c) && !skipAfterIntermediate_) {
+      ++i;
+    } else if (IsIntermediateByte(c)) {
+      skipAfterIntermediate_ = true;
+      ++i;
+    } else {
+      break;
+    }
   }
   if (i < pending_.size()) {
     skipping_ = false;
+    skipAfterIntermediate_ = false;
     if (IsFinalByte(Byte(pending_, i))) ++i;
   }
   pending_.erase(0, i);
@@ -243,6 +261,7 @@ KeyText KeyDecoder::DecodeNext(bool stale) {
     if (!step) return {};
     pending_.erase(0, step->length);
     skipping_ = step->skipRest;
+    skipAfterIntermediate_ = step->skipAfterIntermediate;
     if (KeyText key = PassedByPc(std::move(step->key)); !key.empty()) return key;
   }
   return {};

@@ -50,6 +50,7 @@ class KeyDecoder {
   std::chrono::nanoseconds lastByteAt_{0};
   // Inside a sequence too long to keep, whose remaining bytes are dropped.
   bool skipping_ = false;
+  bool skipAfterIntermediate_ = false;
 };
 
 }  // namespace quad3

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -152,8 +153,17 @@ class Pcm {
   snd_pcm_t* handle_;
 };
 
-// Opens `device` for 48 kHz mono 16-bit playback and sets `period` to the
-// frames a write blocks for; null when it cannot.
+// Frames from `origin` to `time`, rounded to nearest. Every tone's frame count
+// is the difference of two of these, so a long chirp never drifts.
+std::int64_t FramesSince(Duration origin, Duration time) {
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  const std::int64_t ns = std::max<std::int64_t>(0, (time - origin).count());
+  return ns / kNsPerSecond * kSampleRate +
+         (ns % kNsPerSecond * kSampleRate + kNsPerSecond / 2) / kNsPerSecond;
+}
+
+// Opens `device` for 48 kHz mono 16-bit playback and sets `period` to its
+// period in frames; null when it cannot.
 std::unique_ptr<Pcm> OpenPcm(const AlsaLibrary& alsa, const std::string& device,
                              snd_pcm_uframes_t& period) {
   snd_pcm_t* handle = nullptr;
@@ -169,30 +179,24 @@ std::unique_ptr<Pcm> OpenPcm(const AlsaLibrary& alsa, const std::string& device,
     return nullptr;
   }
   // The parameters above start playback only once the buffer is full, so a
-  // tone shorter than the buffer would wait for the drain: start on one period.
+  // tone shorter than the buffer would wait for the drain. Start on one
+  // period, or on the lead-in alone if a period is longer.
+  const auto leadIn = static_cast<snd_pcm_uframes_t>(FramesSince(Duration{0}, kLeadIn));
   snd_pcm_sw_params_t* sw = nullptr;
   if (alsa.swParamsMalloc(&sw) < 0) return nullptr;
   const std::unique_ptr<snd_pcm_sw_params_t, decltype(alsa.swParamsFree)> swOwner(
       sw, alsa.swParamsFree);
-  if (alsa.swParamsCurrent(handle, sw) < 0 || alsa.setStartThreshold(handle, sw, period) < 0 ||
+  if (alsa.swParamsCurrent(handle, sw) < 0 ||
+      alsa.setStartThreshold(handle, sw, std::min(period, leadIn)) < 0 ||
       alsa.swParams(handle, sw) < 0) {
     return nullptr;
   }
-  // Some plugins (PulseAudio's) fix when the server starts playing only when
-  // the stream is prepared, which the hardware parameters above already did.
+  // Again, for plugins that read the start threshold only when preparing
+  // (PulseAudio's turns it into the server's prebuffer).
   if (alsa.prepare(handle) < 0) return nullptr;
   // Only the worker writes; it never asks for more than there is room for.
   if (alsa.nonblock(handle, 0) < 0) return nullptr;
   return pcm;
-}
-
-// Frames from `origin` to `time`, rounded to nearest. Every tone's frame count
-// is the difference of two of these, so a long chirp never drifts.
-std::int64_t FramesSince(Duration origin, Duration time) {
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  const std::int64_t ns = std::max<std::int64_t>(0, (time - origin).count());
-  return ns / kNsPerSecond * kSampleRate +
-         (ns % kNsPerSecond * kSampleRate + kNsPerSecond / 2) / kNsPerSecond;
 }
 
 struct ToneRequest {
@@ -222,9 +226,11 @@ class SoundDeviceOutput final : public ToneOutput {
   bool Open() {
     std::promise<bool> opened;
     std::future<bool> result = opened.get_future();
-    {
+    try {
       const AllSignalsBlocked blocked;
       worker_ = std::thread(&SoundDeviceOutput::Run, this, std::move(opened));
+    } catch (const std::system_error&) {
+      return false;  // no thread to spare: the bell will do
     }
     if (result.get()) return true;
     worker_.join();

@@ -127,6 +127,12 @@ const std::vector<DecodeCase> kCases = {
     {"unfinished sequence interrupted by a key", "\x1b[1;\ra", {Code(13), "a"}},
     {"over-long sequence dropped to its final byte", "\x1b[" + std::string(100, '1') + "ma", {"a"}},
     {"unfinished sequence at the end gives nothing", "\x1b[1;5", {}},
+    // Found by fuzzing: an over-long sequence was cut differently when split
+    // across reads (the rxvt '$' rule and a parameter after an intermediate).
+    {"over-long sequence with a parameter after an intermediate",
+     "\x1b[" + std::string(31, ';') + "(5",
+     {"5"}},
+    {"over-long digits ending in $ are no rxvt key", "\x1b[" + std::string(40, '4') + "$x", {}},
     // UTF-8.
     {"UTF-8 to code page 437",
      "\xc3\xa9\xc2\xa3\xe2\x96\x91\xce\xb1",

@@ -10,14 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/scripted_host.h"
+#include "console/terminal_host.h"
 #include "console/tone_alsa.h"
 #include "console/tone_beeper.h"
 
@@ -116,13 +119,19 @@ TEST(ConsoleBeeper, ArgumentCarriesMillisecondsAndTimerDivisor) {
   EXPECT_EQ(KdMkToneArgument(0, 100ms), 0UL);
 }
 
-// A pseudo-terminal or pipe must never be taken for a Linux console, whatever TERM says.
-TEST(ConsoleBeeper, NotOfferedOffAVirtualConsole) {
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  EXPECT_EQ(OpenConsoleBeeper(pipeEnds[1]), nullptr);
-  close(pipeEnds[0]);
-  close(pipeEnds[1]);
+// A terminal emulator's pseudo-terminal is a terminal but no Linux console,
+// whatever TERM says: it must get no beeper.
+TEST(ConsoleBeeper, NotOfferedOnAPseudoTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(isatty(terminal), 1);
+  EXPECT_EQ(OpenConsoleBeeper(terminal), nullptr);
+  close(terminal);
+  close(master);
 }
 
 // ---------------------------------------------------------------------------
@@ -446,6 +455,124 @@ TEST(NoSoundDevice, ToneReturnsAtOnceAndStandardErrorStaysClean) {
     EXPECT_EQ(bell.rings.size(), 1u) << c.name;
     EXPECT_EQ(errors.Restore(), "") << c.name;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Bells through the real terminal host
+
+// Reads everything written to a pseudo-terminal's far end until it closes.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    reader_ = std::thread([this] {
+      char bytes[4096];
+      for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) {
+        const std::lock_guard lock(mutex_);
+        seen_.append(bytes, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  ~PseudoTerminal() {
+    CloseTerminal();
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+  }
+  int terminal() const { return terminal_; }
+  // Everything written, once the terminal end is closed and read dry.
+  std::string Seen() {
+    CloseTerminal();
+    if (reader_.joinable()) reader_.join();
+    const std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  void CloseTerminal() {
+    if (terminal_ >= 0) close(terminal_);
+    terminal_ = -1;
+  }
+  int master_;
+  int terminal_ = -1;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string seen_;
+};
+
+// Bells outside escape sequences; a bell inside one would be a split write.
+struct BellCount {
+  int outside = 0;
+  int inside = 0;
+};
+
+BellCount CountBells(std::string_view bytes) {
+  BellCount count;
+  enum class In { kText, kEscape, kCsi, kOsc } state = In::kText;
+  for (const char c : bytes) {
+    switch (state) {
+      case In::kText:
+        if (c == '\a') ++count.outside;
+        if (c == '\x1b') state = In::kEscape;
+        break;
+      case In::kEscape:
+        state = c == '[' ? In::kCsi : c == ']' ? In::kOsc : In::kText;
+        if (c == '\a') ++count.inside;
+        break;
+      case In::kCsi:
+        if (c == '\a') ++count.inside;
+        if (c >= 0x40 && c <= 0x7e) state = In::kText;
+        break;
+      case In::kOsc:  // ends with a bell or ESC \, both its own
+        if (c == '\a' || c == '\x1b') state = c == '\a' ? In::kText : In::kEscape;
+        break;
+    }
+  }
+  return count;
+}
+
+// Scoped environment variable.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    setenv(name, value, 1);
+  }
+  ~EnvironmentVariable() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(TerminalBell, SshChirpRingsInTheScreensOwnStream) {
+  const EnvironmentVariable ssh("SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22");
+  PseudoTerminal pty;
+  ASSERT_GE(pty.terminal(), 0);
+  {
+    TerminalHost host(pty.terminal(), pty.terminal());
+    Console console(host);
+    console.ClearScreen();
+    console.PutText("WRONG KEY");
+    Chirp(console);
+    Warning(console);
+    try {
+      console.ExitProgram();
+    } catch (const ProgramExit&) {
+    }
+  }
+  const std::string seen = pty.Seen();
+  EXPECT_NE(seen.find("WRONG KEY"), std::string::npos);
+  // Rings at 0, 226.6 and 509.8 ms; 396.5 and 679.7 come too soon after one.
+  const BellCount bells = CountBells(seen);
+  EXPECT_EQ(bells.outside, 3);
+  EXPECT_EQ(bells.inside, 0);
 }
 
 }  // namespace
