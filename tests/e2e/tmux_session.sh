@@ -53,10 +53,22 @@ expect_screen introduction
 
 tm send-keys -t e2e y
 wait_for "ENTER THE CENTER FREQUENCY"
+# A wrong key: the message appears, the field restarts at its first cell.
+tm send-keys -t e2e 1 4 X
+wait_for "OUT OF RANGE"
+expect_screen entry_bad_key
+expect_cursor 4 63
 tm send-keys -t e2e 1 4 . 2
 wait_for "14.2"
 expect_cursor 4 67
 tm send-keys -t e2e Enter
+wait_for "DESIGN ANOTHER 3 ELEMENT QUAD"
+expect_screen results_after_bad_key
+
+# A second design starts from a cleared screen.
+tm send-keys -t e2e y
+wait_for "ENTER THE CENTER FREQUENCY"
+tm send-keys -t e2e 1 4 . 2 BSpace 2 Enter
 wait_for "DESIGN ANOTHER 3 ELEMENT QUAD"
 expect_screen results_14_2
 
@@ -67,4 +79,4 @@ expect_screen farewell
 expect_cursor 13 1
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 cmp -s "$work/before" "$work/after" || fail "terminal settings not restored: $(cat "$work/before") vs $(cat "$work/after")"
-echo "tmux session: introduction, results for 14.2 and farewell match; settings restored"
+echo "tmux session: introduction, wrong key, two designs and farewell match; settings restored"
