@@ -11,6 +11,7 @@
 
 #include "console/terminal_render.h"
 #include "console/terminal_signals.h"
+#include "console/tone_output.h"
 
 namespace quad3 {
 namespace {
@@ -30,28 +31,30 @@ timespec ToTimespec(Duration duration) {
                   static_cast<long>(count % 1'000'000'000)};
 }
 
-std::string SignalRestoreSequence() {
-  return TerminalModesOff() + std::string(kParkBelowScreen);
+std::string SignalRestoreSequence(const TerminalProfile& profile) {
+  return TerminalModesOff(profile) + std::string(kParkBelowScreen);
 }
 
 }  // namespace
 
 struct TerminalHost::State {
-  State(int inputFd, int outputFd)
-      : in(inputFd),
+  State(int inputFd, int outputFd, const TerminalProfile& profile)
+      : profile(profile),
+        in(inputFd),
         out(outputFd),
         inputTty(isatty(inputFd) == 1),
         outputTty(isatty(outputFd) == 1),
-        signals(inputTty ? inputFd : -1, outputTty ? outputFd : -1, SignalRestoreSequence()),
+        signals(inputTty ? inputFd : -1, outputTty ? outputFd : -1, SignalRestoreSequence(profile)),
         tooSmall(outputTty && WindowTooSmall(outputFd)) {}
 
+  const TerminalProfile profile;
   const int in;
   const int out;
   const bool inputTty;
   const bool outputTty;
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   TerminalSignals signals;
-  TerminalRenderer renderer;
+  TerminalRenderer renderer{profile};
   // Bytes waiting for the next flush.
   std::string pending;
   Screen latest;
@@ -63,6 +66,17 @@ struct TerminalHost::State {
   bool finished = false;
   bool tornDown = false;
 
+  // The bell goes into the screen's own buffer, on this thread, so that it
+  // never lands inside an escape sequence.
+  struct Bell final : BellSink {
+    explicit Bell(std::string& pending) : pending(pending) {}
+    void Ring() override { pending += '\a'; }
+    std::string& pending;
+  };
+  Bell bell{pending};
+  // Chosen when the first tone is due; declared after what it rings.
+  std::unique_ptr<ToneOutput> tones = MakeToneOutputChosenOnFirstTone(out, bell);
+
   // Tells the signal handlers whether there are modes to switch off.
   void MarkModes() {
     if (renderer.started() == modesMarked) return;
@@ -72,7 +86,10 @@ struct TerminalHost::State {
 };
 
 TerminalHost::TerminalHost(int inputFd, int outputFd)
-    : state_(std::make_unique<State>(inputFd, outputFd)) {}
+    : TerminalHost(inputFd, outputFd, ProfileFromEnvironment()) {}
+
+TerminalHost::TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile)
+    : state_(std::make_unique<State>(inputFd, outputFd, profile)) {}
 
 TerminalHost::~TerminalHost() {
   Teardown();
@@ -199,24 +216,24 @@ void TerminalHost::WaitUntil(Duration time) {
   }
 }
 
-// For now a tone is the terminal's bell at its start; it goes through the
-// screen's buffer so that it never lands inside an escape sequence.
-void TerminalHost::StartTone(int /*frequency*/, Duration /*start*/, Duration /*length*/) {
+void TerminalHost::StartTone(int frequency, Duration start, Duration length) {
   State& s = *state_;
-  if (!s.outputTty) return;
-  s.pending += '\a';
+  if (s.tones) s.tones->Start(frequency, start, length);
+  // A bell the output rang is sent now, not at the next wait.
   Flush();
 }
 
-// The bell cannot be cut short.
-void TerminalHost::SilenceTone() {}
+void TerminalHost::SilenceTone() {
+  State& s = *state_;
+  if (s.tones) s.tones->Silence();
+}
 
 void TerminalHost::Finish(const Screen& screen) {
   State& s = *state_;
   if (s.outputTty) {
     Show(screen);
   } else {
-    s.pending += screen.Text();
+    s.pending += PlainText(screen, s.profile);
   }
   s.finished = true;
   Teardown();
@@ -228,6 +245,9 @@ void TerminalHost::Teardown() {
   State& s = *state_;
   if (s.tornDown) return;
   s.tornDown = true;
+  // Silences what still sounds and gives standard error back before the
+  // terminal is.
+  s.tones.reset();
   TerminalSignals::Hold hold;
   if (s.renderer.started()) {
     s.renderer.Leave(s.pending);

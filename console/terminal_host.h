@@ -1,18 +1,22 @@
 #pragma once
-// The host that runs the program on a real terminal: raw keyboard input,
-// the screen drawn with UTF-8 glyphs and only changed cells sent, and the
-// terminal put back exactly as it was on every way out.
+// The host that runs the program on a real terminal: raw keyboard input, the
+// screen drawn with UTF-8 glyphs (ASCII look-alikes where the locale is not
+// UTF-8) and only changed cells sent, and the terminal put back exactly as it
+// was on every way out.
 
 #include <memory>
 
 #include "console/host.h"
+#include "console/terminal_render.h"
 
 namespace quad3 {
 
 class TerminalHost : public Host {
  public:
-  // Standard input and output by default; tests pass pseudo-terminal or pipe ends.
+  // Standard input and output by default; tests pass pseudo-terminal or pipe
+  // ends. The locale and TERM decide the profile unless one is given.
   explicit TerminalHost(int inputFd = 0, int outputFd = 1);
+  TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

@@ -1,9 +1,10 @@
 #pragma once
-// Turns the 80 x 25 model into the bytes a UTF-8 terminal needs to show it:
+// Turns the 80 x 25 model into the bytes a terminal needs to show it:
 // only cells that differ from what the display already shows, with the
 // cheapest cursor moves between them. Pure, so every byte can be checked
 // without a terminal.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,23 +13,45 @@
 
 namespace quad3 {
 
-// Every mode the program switches on, beside the sequence that switches it
-// off again. They go on in this order and come off in the reverse one.
-struct TerminalMode {
-  std::string_view on;
-  std::string_view off;
-};
-inline constexpr TerminalMode kTerminalModes[] = {
-    // No autowrap: a glyph written in the last column can never scroll the display.
-    {"\x1b[?7l", "\x1b[?7h"},
-    // Light grey on black; the reset gives the shell its own colours back.
-    {"\x1b[0;37;40m", "\x1b[0m"},
-    // Cursor hidden; afterwards visible again in the terminal's own shape.
-    {"\x1b[?25l", "\x1b[0 q\x1b[?25h"},
+// What the terminal at hand understands, decided once at start-up from the
+// locale and TERM. Everything else the renderer sends (CUP, CUU/CUD/CUF/CUB,
+// NEL, ED, SGR, DECAWM, DECTCEM) works on every terminal of the VT100 family
+// and its emulators, so only these few things vary.
+struct TerminalProfile {
+  enum class CursorShape {
+    kDecscusr,      // ESC [ n SP q: xterm, tmux, GNU screen and most emulators
+    kLinuxConsole,  // ESC [ ? n c: the Linux console knows no DECSCUSR
+    kFixed,         // a VT220 and its like: the shape is set up on the terminal itself
+  };
+
+  // The locale's character set is UTF-8; otherwise the glyphs are drawn as
+  // ASCII look-alikes, which every character set shows as themselves.
+  bool utf8 = true;
+  CursorShape cursorShape = CursorShape::kDecscusr;
+  // CHA and VPA (ESC [ n G, ESC [ n d), which the VT100 and VT220 lack.
+  bool columnAndRowMoves = true;
+
+  bool operator==(const TerminalProfile&) const = default;
 };
 
-std::string TerminalModesOn();
-std::string TerminalModesOff();
+// Whether the locale for characters (LC_ALL, else LC_CTYPE, else LANG) is a
+// UTF-8 one: by the codeset its name states, else by its installed definition.
+bool LocaleIsUtf8();
+// The profile for a TERM value (null when unset) and the locale's decision.
+TerminalProfile ProfileFor(const char* term, bool utf8);
+// Both read from the process's environment.
+TerminalProfile ProfileFromEnvironment();
+
+// The printable ASCII character a code is drawn as where UTF-8 cannot be
+// shown: double frames become + = |, the field's glyphs < and #.
+char AsciiLookAlike(std::uint8_t code);
+// The screen as Screen::Text() writes it, in the characters of the profile.
+std::string PlainText(const Screen& screen, const TerminalProfile& profile);
+
+// Every mode the program switches on (no autowrap, grey on black, cursor
+// hidden), and the sequence that switches them off again in reverse order.
+std::string TerminalModesOn(const TerminalProfile& profile = {});
+std::string TerminalModesOff(const TerminalProfile& profile = {});
 
 // Where the cursor goes when the program ends other than through its own
 // exit (a signal, an exception): below the drawing, so a shell prompt or an
@@ -37,6 +60,8 @@ inline constexpr std::string_view kParkBelowScreen = "\x1b[25;1H\r\n";
 
 class TerminalRenderer {
  public:
+  explicit TerminalRenderer(const TerminalProfile& profile = {}) : profile_(profile) {}
+
   // The model was cleared: the next Render erases the display first.
   void Clear(std::string& out);
   // Appends the bytes that bring the display from what it shows to `screen`.
@@ -62,12 +87,15 @@ class TerminalRenderer {
   };
 
   void Start(std::string& out);
+  void AppendGlyph(std::uint8_t code, std::string& out) const;
+  bool SameGlyph(std::uint8_t a, std::uint8_t b) const;
   void DrawCells(const Screen& screen, std::string& out);
   void PlaceCursor(const Cursor& cursor, std::string& out);
   void MoveTo(Position to, std::string& out);
   std::string ForwardMove(int row, int from, int to) const;
   std::string HorizontalMove(int row, int from, int to) const;
 
+  TerminalProfile profile_;
   bool started_ = false;
   bool clearPending_ = false;
   // False until the first clear: before it the display holds what was there

@@ -6,6 +6,7 @@ through a pipe, so they cannot drift from the code. With --check the README is
 only compared, and the exit status says whether it is current (a test runs
 that).
 """
+import os
 import pathlib
 import re
 import subprocess
@@ -35,7 +36,10 @@ ROWS = {"reflector": 7, "reflectorHole": 9, "driven": 12, "drivenHole": 14,
 
 def run_design(binary, frequency):
     keys = f"y{frequency}\r".encode()
-    out = subprocess.run([binary], input=keys, stdout=subprocess.PIPE, check=True, timeout=20)
+    # The README shows the UTF-8 frames, which the program draws only in a UTF-8 locale.
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    out = subprocess.run([binary], input=keys, stdout=subprocess.PIPE, check=True, timeout=20,
+                         env=env)
     return out.stdout.decode("utf-8").split("\n")
 
 

@@ -16,7 +16,9 @@ struct Result {
 };
 
 Result RunWithInput(const std::string& printfKeys) {
-  const std::string command = "printf '" + printfKeys + "' | " + QUAD3_BINARY + " 2>&1";
+  // The fixtures hold UTF-8 glyphs, which the program writes only in a UTF-8 locale.
+  const std::string command =
+      "printf '" + printfKeys + "' | LC_ALL=C.UTF-8 " + QUAD3_BINARY + " 2>&1";
   Result result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;

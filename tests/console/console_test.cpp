@@ -10,12 +10,7 @@
 namespace quad3 {
 namespace {
 
-using std::chrono::microseconds;
 using std::chrono::milliseconds;
-
-constexpr microseconds Us(std::int64_t us) {
-  return microseconds{us};
-}
 
 struct CursorMove {
   const char* name;

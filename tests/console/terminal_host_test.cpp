@@ -175,7 +175,8 @@ TEST(TerminalHostOnTerminal, RunsRawAndPutsTheSettingsBack) {
 TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   PseudoTerminal pty;
   VirtualTerminal terminal;
-  TerminalHost host(pty.slave(), pty.slave());
+  // An xterm-like terminal whatever TERM the tests run under.
+  TerminalHost host(pty.slave(), pty.slave(), TerminalProfile{});
   host.Clear();
   host.Show(Greeting());
   EXPECT_EQ(pty.Output(), "") << "drawing is buffered until the program waits";

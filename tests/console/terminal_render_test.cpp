@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
 #include "tests/console/virtual_terminal.h"
+#include "tests/support/fixtures.h"
 
 namespace quad3 {
 namespace {
@@ -173,6 +176,28 @@ TEST(TerminalRenderer, SetsGreyOnBlackAndUndoesEveryModeInReverse) {
   EXPECT_FALSE(renderer.started());
 }
 
+// Guards the cursor being restored twice at every exit: the farewell screen
+// already shows it again in the terminal's own shape.
+TEST(TerminalRenderer, LeavesOutTheCursorWhenTheLastScreenGaveItBack) {
+  TerminalRenderer renderer;
+  std::string out;
+  renderer.Clear(out);
+  Screen screen = WithText(4, 63, "\xFE");
+  screen.SetCursorShape(0, 7);
+  screen.SetCursorVisible(true);
+  renderer.Render(screen, out);
+  screen.SetCursorShape(6, 7);
+  screen.MoveTo(13, 1);
+  renderer.Render(screen, out);
+  std::string leave;
+  renderer.Leave(leave);
+  EXPECT_EQ(leave, "\x1b[0m\x1b[?7h");
+  VirtualTerminal terminal;
+  terminal.Feed(out + leave);
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorRow(), 13);
+}
+
 TEST(TerminalRenderer, RedrawsEverythingOnAFreshDisplay) {
   TerminalRenderer renderer;
   std::string out;
@@ -196,11 +221,43 @@ TEST(TerminalRenderer, RedrawsEverythingOnAFreshDisplay) {
   EXPECT_EQ(resized.Text(), screen.Text());
 }
 
-// Guards cursor-move arithmetic: any wrong move shows up as a cell in the wrong place.
-TEST(TerminalRenderer, KeepsTheDisplayEqualToTheModelOverManyUpdates) {
+// CHA (ESC [ n G) or VPA (ESC [ n d) anywhere in the bytes.
+bool HasColumnOrRowMove(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end < bytes.size() && (bytes[end] == 'G' || bytes[end] == 'd')) return true;
+  }
+  return false;
+}
+
+struct NamedProfile {
+  const char* name;
+  TerminalProfile profile;
+};
+const NamedProfile kProfiles[] = {
+    {"Utf8", TerminalProfile{}},
+    {"Ascii", ProfileFor("xterm-256color", false)},
+    {"LinuxConsole", ProfileFor("linux", true)},
+    {"Vt220", ProfileFor("vt220", false)},
+};
+
+void PrintTo(const NamedProfile& named, std::ostream* os) {
+  *os << named.name;
+}
+
+class RendererProfiles : public ::testing::TestWithParam<NamedProfile> {};
+INSTANTIATE_TEST_SUITE_P(TerminalRenderer, RendererProfiles, ::testing::ValuesIn(kProfiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Guards cursor-move arithmetic (any wrong move shows up as a cell in the
+// wrong place) and sequences the terminal lacks: CHA and VPA on a VT220.
+TEST_P(RendererProfiles, KeepsTheDisplayEqualToTheModelOverManyUpdates) {
+  const TerminalProfile& profile = GetParam().profile;
   std::mt19937 random(437);
   std::uniform_int_distribution<int> row(1, kRows), column(1, kColumns), code(0, 255), count(1, 40);
-  TerminalRenderer renderer;
+  TerminalRenderer renderer(profile);
   VirtualTerminal terminal;
   Screen screen;
   std::string out;
@@ -218,8 +275,9 @@ TEST(TerminalRenderer, KeepsTheDisplayEqualToTheModelOverManyUpdates) {
     screen.SetCursorVisible(round % 3 == 0);
     renderer.Render(screen, out);
     terminal.Feed(out);
+    ASSERT_TRUE(profile.columnAndRowMoves || !HasColumnOrRowMove(out));
     out.clear();
-    ASSERT_EQ(terminal.Text(), screen.Text()) << "round " << round;
+    ASSERT_EQ(terminal.Text(), PlainText(screen, profile)) << "round " << round;
     if (screen.cursor().visible) {
       ASSERT_EQ(terminal.cursorRow(), screen.cursor().row);
       ASSERT_EQ(terminal.cursorColumn(), screen.cursor().column);
@@ -262,6 +320,164 @@ TEST(TerminalRenderer, SpendsFewBytesOnMovesForAFramedScreen) {
   const std::string drawn = Rendered(renderer, screen);
   EXPECT_LE(drawn.size(), glyphBytes + 4 * runs)
       << glyphBytes << " glyph bytes, " << runs << " runs";
+}
+
+// Guards a frame drawn as mojibake where the locale cannot show UTF-8.
+TEST(TerminalRenderer, DrawsAsciiLookAlikesWhereTheLocaleIsNotUtf8) {
+  Screen screen;
+  for (int code = 0; code < 256; ++code) screen.Set(1 + code / 64, 1 + code % 64, code);
+  screen.Set(25, 80, 13);
+  TerminalRenderer renderer(ProfileFor("xterm-256color", false));
+  std::string out;
+  renderer.Clear(out);
+  renderer.Render(screen, out);
+
+  for (char32_t cp : WithoutMoves(PrintedCodePoints(out))) {
+    EXPECT_TRUE(cp >= 0x20 && cp < 0x7F) << "not printable ASCII: U+" << std::hex << +cp;
+  }
+  VirtualTerminal terminal;
+  terminal.Feed(out);
+  for (int code = 32; code < 127; ++code) {
+    EXPECT_EQ(terminal.At(1 + code / 64, 1 + code % 64), char32_t(code)) << "code " << code;
+  }
+  const std::pair<int, char> frameAndField[] = {{201, '+'}, {187, '+'}, {200, '+'}, {188, '+'},
+                                                {205, '='}, {186, '|'}, {17, '<'},  {254, '#'}};
+  for (const auto& [code, expected] : frameAndField) {
+    EXPECT_EQ(terminal.At(1 + code / 64, 1 + code % 64), char32_t(expected)) << "code " << code;
+  }
+}
+
+TEST(TerminalRenderer, PlainTextKeepsNumbersAndTextsAndSwapsOnlyTheGlyphs) {
+  const std::string fixture = testing::ReadFixture("results_after_bad_key");
+  const std::string utf8 = fixture.substr(0, fixture.rfind("cursor:"));
+  const Screen screen = Screen::FromText(utf8);
+  EXPECT_EQ(PlainText(screen, TerminalProfile{}), utf8);
+
+  std::string ascii = utf8;
+  const std::pair<std::string_view, std::string_view> swaps[] = {
+      {"\u2554", "+"}, {"\u2557", "+"}, {"\u255A", "+"}, {"\u255D", "+"},
+      {"\u2550", "="}, {"\u2551", "|"}, {"\u25C4", "<"}, {"\u25A0", "#"}};
+  for (const auto& [glyph, lookAlike] : swaps) {
+    for (std::size_t at; (at = ascii.find(glyph)) != std::string::npos;) {
+      ascii.replace(at, glyph.size(), lookAlike);
+    }
+  }
+  EXPECT_EQ(PlainText(screen, ProfileFor(nullptr, false)), ascii);
+}
+
+// The cursor's shape goes by TERM: DECSCUSR where it exists, the Linux
+// console's own sequence there, and nothing on a VT220, which would show it raw.
+TEST(TerminalRenderer, ShapesTheCursorTheWayTheTerminalKnows) {
+  struct Case {
+    const char* term;
+    std::string_view block;
+    std::string_view leave;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[2 q", "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h"},
+      {"screen", "\x1b[2 q", "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h"},
+      {"tmux-256color", "\x1b[2 q", "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h"},
+      {"linux", "\x1b[?6c", "\x1b[?25h\x1b[?0c\x1b[0m\x1b[?7h"},
+      {"vt220", "", "\x1b[?25h\x1b[0m\x1b[?7h"},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer(ProfileFor(c.term, true));
+    std::string out;
+    renderer.Clear(out);
+    Screen screen = WithText(4, 63, "\xFE");
+    screen.MoveTo(4, 63);
+    screen.SetCursorShape(0, 7);
+    screen.SetCursorVisible(true);
+    renderer.Render(screen, out);
+    EXPECT_TRUE(c.block.empty() || out.find(c.block) != std::string::npos) << c.term;
+    std::string leave;
+    renderer.Leave(leave);
+    EXPECT_EQ(leave, c.leave) << c.term;
+    EXPECT_EQ(TerminalModesOff(ProfileFor(c.term, true)), c.leave) << c.term;
+    EXPECT_TRUE(c.block == "\x1b[2 q" || (out + leave).find(" q") == std::string::npos)
+        << "DECSCUSR sent to " << c.term;
+  }
+}
+
+TEST(TerminalProfile, FollowsTermForCursorShapesAndMoves) {
+  using Shape = TerminalProfile::CursorShape;
+  struct Case {
+    const char* term;
+    Shape shape;
+    bool moves;
+  };
+  const Case cases[] = {{"xterm-256color", Shape::kDecscusr, true},
+                        {"screen", Shape::kDecscusr, true},
+                        {"tmux-256color", Shape::kDecscusr, true},
+                        {"linux", Shape::kLinuxConsole, true},
+                        {"vt220", Shape::kFixed, false},
+                        {"vt100", Shape::kFixed, false},
+                        {"vte-256color", Shape::kDecscusr, true},
+                        {nullptr, Shape::kDecscusr, true}};
+  for (const Case& c : cases) {
+    const TerminalProfile profile = ProfileFor(c.term, false);
+    EXPECT_EQ(profile.cursorShape, c.shape) << (c.term ? c.term : "unset");
+    EXPECT_EQ(profile.columnAndRowMoves, c.moves) << (c.term ? c.term : "unset");
+    EXPECT_FALSE(profile.utf8);
+  }
+}
+
+// Sets the locale variables for one case and puts the old values back.
+class LocaleEnvironment {
+ public:
+  LocaleEnvironment(const char* all, const char* ctype, const char* lang) {
+    for (int i = 0; i < 3; ++i) {
+      if (const char* old = std::getenv(kNames[i])) saved_[i] = old;
+    }
+    Set(all, ctype, lang);
+  }
+  ~LocaleEnvironment() {
+    for (int i = 0; i < 3; ++i) Put(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  static void Put(const char* name, const char* value) {
+    if (value == nullptr) {
+      unsetenv(name);
+    } else {
+      setenv(name, value, 1);
+    }
+  }
+  static void Set(const char* all, const char* ctype, const char* lang) {
+    Put("LC_ALL", all);
+    Put("LC_CTYPE", ctype);
+    Put("LANG", lang);
+  }
+  std::optional<std::string> saved_[3];
+};
+
+TEST(TerminalProfile, TakesUtf8FromTheLocaleByPrecedence) {
+  struct Case {
+    const char* all;
+    const char* ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "C", false},
+      {"POSIX", nullptr, "C.UTF-8", false},
+      {"C.UTF-8", "C", "C", true},
+      {nullptr, "C", "C.UTF-8", false},
+      {"", "C.UTF-8", "C", true},  // an empty variable counts as unset
+      // Judged by the codeset the name states, installed or not.
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "de_DE.utf8@euro", true},
+      {nullptr, nullptr, "xx_YY.ISO-8859-1", false},
+      // No codeset in the name: the definition decides, and a missing one is no UTF-8.
+      {nullptr, nullptr, "xx_YY", false},
+  };
+  for (const Case& c : cases) {
+    LocaleEnvironment environment(c.all, c.ctype, c.lang);
+    EXPECT_EQ(LocaleIsUtf8(), c.utf8) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-")
+                                      << " " << (c.lang ? c.lang : "-");
+  }
 }
 
 }  // namespace

@@ -1,152 +1,33 @@
 // The built program in a real pseudo-terminal, as a person at a terminal
 // meets it: what the emulator shows, the exit status, and the terminal
 // settings the shell gets back. Every wait is bounded; a stuck program is killed.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "tests/console/virtual_terminal.h"
-#include "tests/support/fixtures.h"
+#include "tests/e2e/pty_session.h"
 
 namespace quad3 {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using testing::VirtualTerminal;
+using testing::SameSettings;
+using testing::ScreenText;
+using testing::Session;
+using testing::SessionOptions;
 
 constexpr std::string_view kFirstQuestion = "WOULD YOU LIKE TO USE THE PROGRAM  Y or N";
 constexpr std::string_view kModesOff = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h";
 
-std::string ScreenText(const std::string& fixture) {
-  std::string text = testing::ReadFixture(fixture);
-  text.erase(text.rfind("cursor:"));
-  return text;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// quad3 on the slave side of a fresh pseudo-terminal in cooked mode.
-class Session {
- public:
-  explicit Session(unsigned short rows = kRows, unsigned short columns = kColumns)
-      : terminal_(rows, columns) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    int go[2];
-    EXPECT_EQ(pipe(go), 0);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      // Held until the parent has recorded the settings the program found.
-      char byte;
-      close(go[1]);
-      if (read(go[0], &byte, 1) != 1) _exit(126);
-      execl(QUAD3_BINARY, QUAD3_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(go[0]);
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-    tcgetattr(master_, &initial_);
-    EXPECT_EQ(write(go[1], "g", 1), 1);
-    close(go[1]);
-  }
-
-  ~Session() {
-    if (!status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-  }
-
-  VirtualTerminal& terminal() { return terminal_; }
-  const std::string& output() const { return output_; }
-  pid_t pid() const { return pid_; }
-  const termios& initial() const { return initial_; }
-  termios Settings() const {
-    termios now{};
-    tcgetattr(master_, &now);
-    return now;
-  }
-
-  void Type(std::string_view keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), keys.size());
-  }
-
-  void Resize(unsigned short rows, unsigned short columns) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    terminal_.Resize(rows, columns);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-
-  // Reads the program's output until `done` holds for what it shows.
-  bool WaitFor(const std::function<bool()>& done, Clock::duration timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      Pump();
-      std::this_thread::sleep_for(5ms);
-    }
-    return true;
-  }
-  bool WaitForQuestion() {
-    return WaitFor([&] { return terminal_.Text().find(kFirstQuestion) != std::string::npos; });
-  }
-  bool Running() {
-    Pump();
-    if (status_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    status_ = status;
-    return false;
-  }
-
-  // The wait status once the program has ended, or nothing after `timeout`.
-  std::optional<int> WaitExit(Clock::duration timeout = 10s) {
-    WaitFor([&] { return !Running(); }, timeout);
-    Pump();
-    return status_;
-  }
-
- private:
-  void Pump() {
-    char bytes[4096];
-    for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) {
-      output_.append(bytes, n);
-      terminal_.Feed(std::string_view(bytes, n));
-    }
-  }
-
-  VirtualTerminal terminal_;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  termios initial_{};
-  std::string output_;
-  std::optional<int> status_;
-};
-
 TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
   Session session;
-  ASSERT_TRUE(session.WaitForQuestion()) << session.terminal().Text();
+  ASSERT_TRUE(session.WaitForText(kFirstQuestion)) << session.terminal().Text();
   EXPECT_EQ(session.Settings().c_lflag & (ECHO | ICANON | ISIG), 0u) << "raw while running";
   EXPECT_FALSE(session.terminal().cursorVisible());
 
@@ -166,12 +47,12 @@ TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
 // Guards keys that would stop or suspend the program in a cooked terminal.
 TEST(Terminal, SignalKeysAreWrongKeysThatOnlySoundTones) {
   Session session;
-  ASSERT_TRUE(session.WaitForQuestion());
+  ASSERT_TRUE(session.WaitForText(kFirstQuestion));
   for (std::string_view key : {"\x03", "\x1a", "\x1c"}) {
     const int bells = session.terminal().bells();
     session.Type(key);
-    // A wrong key sounds two tones.
-    EXPECT_TRUE(session.WaitFor([&] { return session.terminal().bells() == bells + 2; }))
+    // A wrong key sounds two tones, 170 ms apart: one bell, as terminals drop closer ones.
+    EXPECT_TRUE(session.WaitFor([&] { return session.terminal().bells() == bells + 1; }))
         << "key " << +key[0];
     EXPECT_TRUE(session.Running()) << "key " << +key[0];
   }
@@ -181,37 +62,99 @@ TEST(Terminal, SignalKeysAreWrongKeysThatOnlySoundTones) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
-TEST(Terminal, TerminatedProgramRestoresTheTerminalAndDiesBySigterm) {
-  Session session;
-  ASSERT_TRUE(session.WaitForQuestion());
-  kill(session.pid(), SIGTERM);
+// A signal that ends the program first puts the terminal back, then ends it
+// by that same signal so that the shell sees what happened.
+TEST(Terminal, EndingSignalsRestoreTheTerminalAndEndTheProgramByThemselves) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    Session session;
+    ASSERT_TRUE(session.WaitForText(kFirstQuestion));
+    kill(session.pid(), sig);
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << strsignal(sig) << ": still running";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << strsignal(sig) << *status;
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << strsignal(sig);
+    EXPECT_TRUE(session.terminal().cursorVisible()) << strsignal(sig);
+    EXPECT_NE(session.output().find(kModesOff), std::string::npos) << strsignal(sig);
+  }
+}
+
+// Guards a stop that leaves the shell a raw terminal with no cursor, and a
+// return that keeps the picture the shell drew over.
+TEST(Terminal, StoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
+  Session session(SessionOptions{.asJob = true});
+  ASSERT_TRUE(session.WaitForText(kFirstQuestion));
+  const std::string drawn = session.terminal().Text();
+
+  kill(session.pid(), SIGTSTP);
+  ASSERT_TRUE(session.WaitStopped());
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << "cooked while stopped";
+  EXPECT_TRUE(session.WaitFor([&] { return session.terminal().cursorVisible(); }));
+  EXPECT_NE(session.output().find(kModesOff), std::string::npos);
+
+  // The shell writes its prompt and the user's "fg" over the picture.
+  session.terminal().Feed("$ fg\r\n\x1b[2J");
+  session.Continue();
+  EXPECT_TRUE(session.WaitFor([&] { return session.terminal().Text() == drawn; }))
+      << session.terminal().Text();
+  EXPECT_FALSE(session.terminal().cursorVisible());
+  EXPECT_EQ(session.Settings().c_lflag & (ECHO | ICANON | ISIG), 0u) << "raw again";
+
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("farewell"))) << session.terminal().Text();
   const std::optional<int> status = session.WaitExit();
   ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
-  EXPECT_TRUE(session.terminal().cursorVisible());
-  EXPECT_NE(session.output().find(kModesOff), std::string::npos);
 }
 
 TEST(Terminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   Session session;
-  ASSERT_TRUE(session.WaitForQuestion());
+  ASSERT_TRUE(session.WaitForText(kFirstQuestion));
   const std::string drawn = session.terminal().Text();
+  EXPECT_EQ(drawn, ScreenText("introduction"));
 
   session.Resize(20, 60);
   EXPECT_TRUE(session.WaitFor([&] {
     return session.terminal().Text().starts_with("quad3 needs an 80 x 25 terminal\n");
   })) << session.terminal().Text();
   session.Resize(kRows, kColumns);
-  EXPECT_TRUE(session.WaitFor([&] { return session.terminal().Text() == drawn; }))
-      << session.terminal().Text();
+  EXPECT_TRUE(session.WaitForScreen(drawn)) << session.terminal().Text();
   EXPECT_TRUE(session.Running());
+
+  session.Type("n");
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(session.terminal().Text(), ScreenText("farewell"));
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+// Guards a program that spins or hangs on a terminal that is gone: the kernel's
+// hang-up ends it, and where that signal is ignored (nohup) the failed read does.
+TEST(Terminal, ClosedTerminalEndsTheProgramPromptly) {
+  struct Case {
+    const char* name;
+    std::vector<int> ignored;
+  };
+  for (const Case& c : {Case{"hang-up signal", {}}, Case{"hang-up ignored", {SIGHUP}}}) {
+    Session session(SessionOptions{.ignoredSignals = c.ignored});
+    ASSERT_TRUE(session.WaitForText(kFirstQuestion)) << c.name;
+    session.HangUp();
+    const std::optional<int> status = session.WaitExit(3s);
+    ASSERT_TRUE(status.has_value()) << c.name << ": still running";
+    if (c.ignored.empty()) {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << c.name << *status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << *status;
+    }
+  }
 }
 
 // Output into a pipe: nothing live, the final screen as plain text at the end.
 TEST(Pipe, AnswerNoPrintsTheFarewellScreen) {
   const std::string command =
-      std::string("bash -o pipefail -c \"printf n | timeout 10 '") + QUAD3_BINARY + "' | cat\"";
+      std::string("bash -o pipefail -c \"printf n | LC_ALL=C.UTF-8 timeout 10 '") + QUAD3_BINARY +
+      "' | cat\"";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -1,0 +1,274 @@
+#pragma once
+// The built program on the slave side of a fresh pseudo-terminal in cooked
+// mode, with everything it writes kept and fed to an emulator. Every wait is
+// bounded; whatever is still running at the end is killed.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/console/virtual_terminal.h"
+#include "tests/support/fixtures.h"
+
+extern char** environ;
+
+namespace quad3::testing {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A fixture's 25 rows without its cursor line, as the emulator's Text() gives them.
+inline std::string ScreenText(const std::string& fixture) {
+  std::string text = ReadFixture(fixture);
+  text.erase(text.rfind("cursor:"));
+  return text;
+}
+
+inline bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+struct SessionOptions {
+  unsigned short rows = kRows;
+  unsigned short columns = kColumns;
+  // Over the test's own environment and the defaults below; nullopt unsets.
+  std::map<std::string, std::optional<std::string>> environment = {};
+  // Signals the program finds ignored at start, as under nohup.
+  std::vector<int> ignoredSignals = {};
+  // Started the way a shell starts a job: its own process group in the
+  // foreground, under a parent that waits for it to stop. A program that
+  // forkpty starts directly leads an orphaned process group, whose stops the
+  // kernel refuses.
+  bool asJob = false;
+};
+
+class Session {
+ public:
+  explicit Session(SessionOptions options = {})
+      : options_(std::move(options)), terminal_(options_.rows, options_.columns) {
+    const std::vector<std::string> environment = Environment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    winsize size{};
+    size.ws_row = options_.rows;
+    size.ws_col = options_.columns;
+    int go[2];
+    EXPECT_EQ(pipe(go), 0);
+    EXPECT_EQ(pipe2(report_, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(control_, O_CLOEXEC), 0);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      // Held until the parent has recorded the settings the program found.
+      char byte;
+      close(go[1]);
+      if (read(go[0], &byte, 1) != 1) _exit(126);
+      close(go[0]);
+      if (options_.asJob) RunAsJob(envp.data());
+      Exec(envp.data());
+    }
+    close(go[0]);
+    close(report_[1]);
+    close(control_[0]);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    tcgetattr(master_, &initial_);
+    EXPECT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    if (options_.asJob) {
+      EXPECT_TRUE(Report(&job_, sizeof job_)) << "no job started";
+    }
+  }
+
+  ~Session() {
+    if (!status_) {
+      if (job_ > 0) kill(-job_, SIGKILL);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    HangUp();
+    close(report_[0]);
+    close(control_[1]);
+  }
+
+  VirtualTerminal& terminal() { return terminal_; }
+  const std::string& output() const { return output_; }
+  // The program's process: the job itself when started as one.
+  pid_t pid() const { return options_.asJob ? job_ : pid_; }
+  const termios& initial() const { return initial_; }
+  termios Settings() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now;
+  }
+
+  void Type(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  void Resize(unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    terminal_.Resize(rows, columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // The terminal's far side goes away, as when its window is closed.
+  void HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  // Reads the program's output until `done` holds for what it shows.
+  bool WaitFor(const std::function<bool()>& done, Clock::duration timeout = 10s) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      Pump();
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+  bool WaitForText(std::string_view text) {
+    return WaitFor([&] { return terminal_.Text().find(text) != std::string::npos; });
+  }
+  bool WaitForScreen(const std::string& text) {
+    return WaitFor([&] { return terminal_.Text() == text; });
+  }
+  bool Running() {
+    Pump();
+    if (status_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    status_ = status;
+    return false;
+  }
+
+  // The wait status once the program has ended, or nothing after `timeout`.
+  // A job's status comes as an exit code: its own, or 128 + the signal.
+  std::optional<int> WaitExit(Clock::duration timeout = 10s) {
+    WaitFor([&] { return !Running(); }, timeout);
+    Pump();
+    return status_;
+  }
+
+  // For a job: true once its parent saw it stop and took the terminal back.
+  bool WaitStopped() {
+    char event = 0;
+    return Report(&event, 1) && event == 'S';
+  }
+  // For a job: gives it the terminal again and continues it.
+  void Continue() { ASSERT_EQ(write(control_[1], "c", 1), 1); }
+
+ private:
+  std::vector<std::string> Environment() const {
+    std::map<std::string, std::optional<std::string>> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text = *entry;
+      const std::size_t equals = text.find('=');
+      if (equals == std::string_view::npos) continue;
+      variables[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
+    }
+    // A UTF-8 xterm unless a test says otherwise, whatever the tests run under.
+    variables["TERM"] = "xterm-256color";
+    variables["LC_ALL"] = "C.UTF-8";
+    for (const auto& [name, value] : options_.environment) variables[name] = value;
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : variables) {
+      if (value) environment.push_back(name + "=" + *value);
+    }
+    return environment;
+  }
+
+  [[noreturn]] void Exec(char** envp) {
+    for (int sig : options_.ignoredSignals) signal(sig, SIG_IGN);
+    execve(QUAD3_BINARY, std::array<char*, 2>{const_cast<char*>(QUAD3_BINARY), nullptr}.data(),
+           envp);
+    _exit(127);
+  }
+
+  // In the forkpty child: what a job-control shell does for one foreground job.
+  [[noreturn]] void RunAsJob(char** envp) {
+    // Taking the terminal back from the background must not stop this parent.
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_DFL);
+      Exec(envp);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    if (write(report_[1], &job, sizeof job) != sizeof job) _exit(125);
+    while (true) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) != job) _exit(124);
+      if (!WIFSTOPPED(status)) {
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      }
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      char byte = 'S';
+      if (write(report_[1], &byte, 1) != 1 || read(control_[0], &byte, 1) != 1) _exit(123);
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+    }
+  }
+
+  // Reads `size` bytes the job's parent reports, keeping the emulator fed meanwhile.
+  bool Report(void* into, std::size_t size) {
+    auto* bytes = static_cast<char*>(into);
+    const auto deadline = Clock::now() + 10s;
+    while (size > 0 && Clock::now() < deadline) {
+      Pump();
+      pollfd ready{report_[0], POLLIN, 0};
+      if (poll(&ready, 1, 5) <= 0) continue;
+      const ssize_t count = read(report_[0], bytes, size);
+      if (count <= 0) return false;
+      bytes += count;
+      size -= static_cast<std::size_t>(count);
+    }
+    return size == 0;
+  }
+
+  void Pump() {
+    if (master_ < 0) return;
+    char bytes[4096];
+    for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) {
+      output_.append(bytes, n);
+      terminal_.Feed(std::string_view(bytes, n));
+    }
+  }
+
+  SessionOptions options_;
+  VirtualTerminal terminal_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  pid_t job_ = -1;
+  int report_[2] = {-1, -1};
+  int control_[2] = {-1, -1};
+  termios initial_{};
+  std::string output_;
+  std::optional<int> status_;
+};
+
+}  // namespace quad3::testing
