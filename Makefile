@@ -48,5 +48,18 @@ fuzz-short: fuzz-build
 fuzz: fuzz-build
 	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_long
 
+# Terminal figures beside an ncurses reference, then the computation's
+# Google Benchmarks; a release build of its own, apart from the tests.
+BENCH_BUILD ?= build-bench
+$(BENCH_BUILD)/Makefile:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQUAD3_BENCH=ON -DBUILD_TESTING=OFF
+
+bench: setup $(BENCH_BUILD)/Makefile
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quad3 ncurses_reference write_and_wait quad_bench
+	python3 bench/terminal_bench.py --quad3 $(BENCH_BUILD)/quad3 \
+	  --reference $(BENCH_BUILD)/ncurses_reference --floor $(BENCH_BUILD)/write_and_wait
+	$(BENCH_BUILD)/quad_bench
+
 clean:
 	rm -rf $(BUILD) build-*
