@@ -34,13 +34,6 @@ namespace quad3::testing {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A fixture's 25 rows without its cursor line, as the emulator's Text() gives them.
-inline std::string ScreenText(const std::string& fixture) {
-  std::string text = ReadFixture(fixture);
-  text.erase(text.rfind("cursor:"));
-  return text;
-}
-
 inline bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

@@ -152,17 +152,11 @@ TEST(Terminal, ClosedTerminalEndsTheProgramPromptly) {
 
 // Output into a pipe: nothing live, the final screen as plain text at the end.
 TEST(Pipe, AnswerNoPrintsTheFarewellScreen) {
-  const std::string command =
+  const auto run = testing::RunShell(
       std::string("bash -o pipefail -c \"printf n | LC_ALL=C.UTF-8 timeout 10 '") + QUAD3_BINARY +
-      "' | cat\"";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(output, ScreenText("farewell"));
+      "' | cat\"");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  EXPECT_EQ(run.output, ScreenText("farewell"));
 }
 
 }  // namespace

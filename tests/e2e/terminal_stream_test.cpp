@@ -234,16 +234,10 @@ TEST(Stream, LocaleWithoutUtf8GetsAsciiLookAlikes) {
 
 // A script under LANG=C reading the final screen gets the same look-alikes.
 TEST(Stream, PipeWithoutUtf8GetsAsciiLookAlikes) {
-  const std::string command =
-      std::string("printf n | env -u LC_ALL -u LC_CTYPE LANG=C '") + QUAD3_BINARY + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(output, AsciiLookAlikes(ScreenText("farewell")));
+  const auto run = testing::RunShell(std::string("printf n | env -u LC_ALL -u LC_CTYPE LANG=C '") +
+                                     QUAD3_BINARY + "' 2>&1");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  EXPECT_EQ(run.output, AsciiLookAlikes(ScreenText("farewell")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/fixtures.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,24 @@ std::string ReadFixture(const std::string& name) {
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string ScreenText(const std::string& fixture) {
+  std::string text = ReadFixture(fixture);
+  text.erase(text.rfind("cursor:"));
+  return text;
+}
+
+CommandResult RunShell(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    result.output.append(buffer, n);
+  }
+  result.status = pclose(pipe);
+  return result;
 }
 
 ::testing::AssertionResult ScreenMatches(const Screen& screen, const std::string& name) {

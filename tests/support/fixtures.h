@@ -12,6 +12,18 @@ namespace quad3::testing {
 
 std::string ReadFixture(const std::string& name);
 
+// A fixture's 25 rows without its cursor line: what the program prints into a
+// pipe, and what an emulator's screen text gives.
+std::string ScreenText(const std::string& fixture);
+
+struct CommandResult {
+  std::string output;  // standard output (and whatever the command sends there)
+  int status = -1;     // as waitpid reports it
+};
+
+// Runs `command` through the shell and collects its output.
+CommandResult RunShell(const std::string& command);
+
 // Compares `screen` with fixtures/<name>.txt. With QUAD3_UPDATE_FIXTURES=1 in
 // the environment it rewrites the file instead (inspect the diff before committing).
 ::testing::AssertionResult ScreenMatches(const Screen& screen, const std::string& name);
