@@ -36,7 +36,7 @@ constexpr std::size_t kMaxSequenceLength = 32;
 struct Step {
   std::size_t length = 0;
   KeyText key;
-  bool skipRest = false;  // the bytes were cut off an over-long sequence
+  bool skipRest = false;               // the bytes were cut off an over-long sequence
   bool skipAfterIntermediate = false;  // ... after one of its intermediate bytes
 };
 // No step yet: the bytes could still grow into a longer key.
@@ -61,7 +61,7 @@ bool IsDigits(std::string_view text) {
 enum class SequenceEnd { kComplete, kUnfinished, kInterrupted, kTooLong };
 struct SequenceScan {
   SequenceEnd end;
-  std::size_t length;  // bytes from the start of `bytes` up to the end found
+  std::size_t length;            // bytes from the start of `bytes` up to the end found
   bool sawIntermediate = false;  // for kTooLong: the cut fell among intermediates
 };
 
