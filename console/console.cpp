@@ -20,6 +20,7 @@ Console::Console(Host& host) : host_(host), initialCursor_(screen_.cursor()) {}
 void Console::ClearScreen() {
   screen_.Clear();
   host_.Clear();
+  presented_.reset();
 }
 
 void Console::Locate(int row, int column) {
@@ -44,8 +45,12 @@ void Console::PutLine(std::string_view text) {
   screen_.EndLine();
 }
 
+// An idle poll comes by twenty times a second; the host only hears of the
+// screen when it changed (or was cleared) since it last saw it.
 void Console::Present() {
+  if (presented_ == screen_) return;
   host_.Show(screen_);
+  presented_ = screen_;
 }
 
 KeyText Console::PollKey() {

@@ -3,6 +3,7 @@
 // screen, its keyboard and its speaker, over a Host.
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,8 @@ class Console {
   // Consecutive empty polls may block briefly so a waiting loop sleeps;
   // the first one never does, so draining the keyboard stays instant.
   bool lastPollWasEmpty_ = false;
+  // What the host was last shown; none since a clear it has yet to draw.
+  std::optional<Screen> presented_;
 };
 
 }  // namespace quad3

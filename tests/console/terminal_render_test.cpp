@@ -348,21 +348,10 @@ TEST(TerminalRenderer, DrawsAsciiLookAlikesWhereTheLocaleIsNotUtf8) {
 }
 
 TEST(TerminalRenderer, PlainTextKeepsNumbersAndTextsAndSwapsOnlyTheGlyphs) {
-  const std::string fixture = testing::ReadFixture("results_after_bad_key");
-  const std::string utf8 = fixture.substr(0, fixture.rfind("cursor:"));
+  const std::string utf8 = testing::ScreenText("results_after_bad_key");
   const Screen screen = Screen::FromText(utf8);
   EXPECT_EQ(PlainText(screen, TerminalProfile{}), utf8);
-
-  std::string ascii = utf8;
-  const std::pair<std::string_view, std::string_view> swaps[] = {
-      {"\u2554", "+"}, {"\u2557", "+"}, {"\u255A", "+"}, {"\u255D", "+"},
-      {"\u2550", "="}, {"\u2551", "|"}, {"\u25C4", "<"}, {"\u25A0", "#"}};
-  for (const auto& [glyph, lookAlike] : swaps) {
-    for (std::size_t at; (at = ascii.find(glyph)) != std::string::npos;) {
-      ascii.replace(at, glyph.size(), lookAlike);
-    }
-  }
-  EXPECT_EQ(PlainText(screen, ProfileFor(nullptr, false)), ascii);
+  EXPECT_EQ(PlainText(screen, ProfileFor(nullptr, false)), testing::AsciiLookAlikes(utf8));
 }
 
 // The cursor's shape goes by TERM: DECSCUSR where it exists, the Linux

@@ -41,20 +41,12 @@ CursorState FixtureCursor(const std::string& fixture) {
   return cursor;
 }
 
-// The fixture's text as a terminal without UTF-8 shows it.
-std::string AsciiLookAlikes(std::string text) {
-  const std::pair<std::string_view, std::string_view> swaps[] = {
-      {"\u2554", "+"}, {"\u2557", "+"}, {"\u255A", "+"}, {"\u255D", "+"},
-      {"\u2550", "="}, {"\u2551", "|"}, {"\u25C4", "<"}, {"\u25A0", "#"}};
-  for (const auto& [glyph, lookAlike] : swaps) {
-    for (std::size_t at; (at = text.find(glyph)) != std::string::npos;) {
-      text.replace(at, glyph.size(), lookAlike);
-    }
-  }
-  for (char c : text) EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << "glyph left";
-  return text;
+// A fixture's text as a terminal without UTF-8 shows it, with nothing beyond ASCII left.
+std::string AsciiScreenText(const std::string& fixture) {
+  std::string ascii = testing::AsciiLookAlikes(ScreenText(fixture));
+  for (char c : ascii) EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << "glyph left";
+  return ascii;
 }
-
 bool ShowsFixture(Session& session, const std::string& text, const CursorState& cursor) {
   const testing::VirtualTerminal& terminal = session.terminal();
   if (terminal.Text() != text || terminal.cursorVisible() != cursor.visible) return false;
@@ -66,7 +58,7 @@ bool ShowsFixture(Session& session, const std::string& text, const CursorState& 
 void TypeAndExpect(Session& session, std::string_view keys, const std::string& fixture,
                    bool ascii = false) {
   if (!keys.empty()) session.Type(keys);
-  const std::string text = ascii ? AsciiLookAlikes(ScreenText(fixture)) : ScreenText(fixture);
+  const std::string text = ascii ? AsciiScreenText(fixture) : ScreenText(fixture);
   const CursorState cursor = FixtureCursor(fixture);
   EXPECT_TRUE(session.WaitFor([&] { return ShowsFixture(session, text, cursor); }))
       << "after '" << keys << "' want " << fixture << ", the emulator shows:\n"
@@ -237,7 +229,7 @@ TEST(Stream, PipeWithoutUtf8GetsAsciiLookAlikes) {
   const auto run = testing::RunShell(std::string("printf n | env -u LC_ALL -u LC_CTYPE LANG=C '") +
                                      QUAD3_BINARY + "' 2>&1");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
-  EXPECT_EQ(run.output, AsciiLookAlikes(ScreenText("farewell")));
+  EXPECT_EQ(run.output, AsciiScreenText("farewell"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 namespace quad3::testing {
 
@@ -17,6 +19,18 @@ std::string ReadFixture(const std::string& name) {
 std::string ScreenText(const std::string& fixture) {
   std::string text = ReadFixture(fixture);
   text.erase(text.rfind("cursor:"));
+  return text;
+}
+
+std::string AsciiLookAlikes(std::string text) {
+  const std::pair<std::string_view, std::string_view> swaps[] = {
+      {"\u2554", "+"}, {"\u2557", "+"}, {"\u255A", "+"}, {"\u255D", "+"},
+      {"\u2550", "="}, {"\u2551", "|"}, {"\u25C4", "<"}, {"\u25A0", "#"}};
+  for (const auto& [glyph, lookAlike] : swaps) {
+    for (std::size_t at; (at = text.find(glyph)) != std::string::npos;) {
+      text.replace(at, glyph.size(), lookAlike);
+    }
+  }
   return text;
 }
 

@@ -16,6 +16,10 @@ std::string ReadFixture(const std::string& name);
 // pipe, and what an emulator's screen text gives.
 std::string ScreenText(const std::string& fixture);
 
+// `text` as a terminal without UTF-8 shows it: the frame and field glyphs as
+// their ASCII look-alikes.
+std::string AsciiLookAlikes(std::string text);
+
 struct CommandResult {
   std::string output;  // standard output (and whatever the command sends there)
   int status = -1;     // as waitpid reports it
