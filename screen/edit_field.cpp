@@ -1,5 +1,7 @@
 #include "screen/edit_field.h"
 
+#include <algorithm>
+
 namespace quad3 {
 namespace {
 
@@ -8,6 +10,7 @@ constexpr std::string_view kBackspace = "\b";
 // Left, filled square, left: the square replaces the last typed character and
 // the cursor ends up on it, ready to be overwritten.
 constexpr std::string_view kRubOut = "\x1D\xFE\x1D";
+constexpr char kSquare = '\xFE';
 
 void OpenAt(Console& console, int row, int column) {
   console.Locate(row, column);
@@ -26,6 +29,9 @@ void EditField(Console& console, std::string& result, float row, float column, f
   const auto lowest = static_cast<unsigned char>(Whole(lowestCode));
   const auto highest = static_cast<unsigned char>(Whole(highestCode));
   std::string buffer;
+  // Cells written since the field opened: they run from the first cell on,
+  // as far as the longest the buffer has been.
+  std::size_t written = 0;
   if (maximum == 0) maximum = 255;
 
   // Throw away keys pressed while the previous screen was drawn. Keys from a
@@ -52,10 +58,15 @@ void EditField(Console& console, std::string& result, float row, float column, f
     } else if (first == ' ' || (first >= lowest && first <= highest)) {
       console.PutText(key);
       buffer += key;
+      written = std::max(written, buffer.size());
     } else {
       console.Locate(Whole(messageRow), Whole(messageColumn));
       console.PutLine(message);
       buffer.clear();
+      // Rub out what was typed, so the field never shows characters it no
+      // longer holds next to results computed from the new ones.
+      console.Locate(fieldRow, fieldColumn);
+      console.PutText(std::string(written, kSquare));
       OpenAt(console, fieldRow, fieldColumn);
       console.Tone(200, 4);
       console.Tone(400, 3);

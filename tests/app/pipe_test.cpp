@@ -23,6 +23,11 @@ TEST(Pipe, ResultsScreenAsTextAndExitZero) {
   EXPECT_EQ(run.output, ScreenText("results_14_2"));
 }
 
+TEST(Pipe, WrongKeyRubsOutWhatWasTyped) {
+  const auto run = RunWithInput("y21.2x2\\r");
+  EXPECT_EQ(run.output, ScreenText("results_2_after_bad_key"));
+}
+
 TEST(Pipe, FarewellAfterNo) {
   const auto run = RunWithInput("n");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;

@@ -118,6 +118,12 @@ TEST(DesignPass, BadKeyMessageStaysUntilTheNextQuestion) {
   EXPECT_TRUE(testing::ScreenMatches(run.screen, "results_after_bad_key"));
 }
 
+// An arrow pressed by mistake: the results name only the frequency they are for.
+TEST(DesignPass, ResultsShowOnlyTheFrequencyTheyAreFor) {
+  const ProgramRun run = RunKeys({"y", "21.2", "\x1B[D", "2\r"});
+  EXPECT_TRUE(testing::ScreenMatches(run.screen, "results_2_after_bad_key"));
+}
+
 TEST(DesignPass, BadKeyMessageShownDuringEntry) {
   const ProgramRun run = RunKeys({"y", "1", "4", "X"});
   EXPECT_TRUE(testing::ScreenMatches(run.screen, "entry_bad_key"));
