@@ -1,9 +1,10 @@
 #include "app/program.h"
-#include "console/terminal_host.h"
+#include "hosts/platform_host.h"
 
 int main() {
-  quad3::TerminalHost host;
-  quad3::Console console(host);
+  const std::unique_ptr<quad3::Host> host = quad3::MakePlatformHost();
+  if (!host) return 1;
+  quad3::Console console(*host);
   try {
     quad3::MainProgram(console);
   } catch (const quad3::ProgramExit& exit) {

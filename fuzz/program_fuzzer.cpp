@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "console/scripted_host.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/scripted_host.h"
 
 namespace quad3 {
 namespace {

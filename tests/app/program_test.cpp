@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "console/scripted_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripted_host.h"
 
 namespace quad3 {
 namespace {

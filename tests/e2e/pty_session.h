@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/console/virtual_terminal.h"
+#include "tests/hosts/terminal/virtual_terminal.h"
 #include "tests/support/fixtures.h"
 
 extern char** environ;

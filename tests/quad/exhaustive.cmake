@@ -4,7 +4,7 @@
 add_library(exhaustive_check STATIC
   ${CMAKE_CURRENT_LIST_DIR}/exhaustive_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exact_reference.cpp)
-target_include_directories(exhaustive_check PUBLIC ${PROJECT_SOURCE_DIR})
+quad3_include_root(exhaustive_check PUBLIC tests/quad)
 target_link_libraries(exhaustive_check PUBLIC quad)
 
 add_executable(exhaustive_main ${CMAKE_CURRENT_LIST_DIR}/exhaustive_main.cpp)

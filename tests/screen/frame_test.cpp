@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripted_host.h"
 
 namespace quad3 {
 namespace {

@@ -1,0 +1,261 @@
+#include "hosts/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "hosts/terminal/terminal_render.h"
+#include "hosts/terminal/terminal_signals.h"
+#include "hosts/terminal/tone_output.h"
+
+namespace quad3 {
+namespace {
+
+constexpr std::string_view kSizeNotice = "quad3 needs an 80 x 25 terminal";
+
+// Unknown sizes (0 x 0, or no answer) count as large enough.
+bool WindowTooSmall(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+  return size.ws_row < kRows || size.ws_col < kColumns;
+}
+
+timespec ToTimespec(Duration duration) {
+  const auto count = std::max(Duration{0}, duration).count();
+  return timespec{static_cast<time_t>(count / 1'000'000'000),
+                  static_cast<long>(count % 1'000'000'000)};
+}
+
+std::string SignalRestoreSequence(const TerminalProfile& profile) {
+  return TerminalModesOff(profile) + std::string(kParkBelowScreen);
+}
+
+}  // namespace
+
+struct TerminalHost::State {
+  State(int inputFd, int outputFd, const TerminalProfile& profile)
+      : profile(profile),
+        in(inputFd),
+        out(outputFd),
+        inputTty(isatty(inputFd) == 1),
+        outputTty(isatty(outputFd) == 1),
+        signals(inputTty ? inputFd : -1, outputTty ? outputFd : -1, SignalRestoreSequence(profile)),
+        tooSmall(outputTty && WindowTooSmall(outputFd)) {}
+
+  const TerminalProfile profile;
+  const int in;
+  const int out;
+  const bool inputTty;
+  const bool outputTty;
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  TerminalSignals signals;
+  TerminalRenderer renderer{profile};
+  // Bytes waiting for the next flush.
+  std::string pending;
+  Screen latest;
+  bool haveLatest = false;
+  bool tooSmall;
+  bool noticeShown = false;
+  bool modesMarked = false;
+  bool outputGone = false;
+  bool finished = false;
+  bool tornDown = false;
+
+  // The bell goes into the screen's own buffer, on this thread, so that it
+  // never lands inside an escape sequence.
+  struct Bell final : BellSink {
+    explicit Bell(std::string& pending) : pending(pending) {}
+    void Ring() override { pending += '\a'; }
+    std::string& pending;
+  };
+  Bell bell{pending};
+  // Chosen when the first tone is due; declared after what it rings.
+  std::unique_ptr<ToneOutput> tones = MakeToneOutputChosenOnFirstTone(out, bell);
+
+  // Tells the signal handlers whether there are modes to switch off.
+  void MarkModes() {
+    if (renderer.started() == modesMarked) return;
+    modesMarked = renderer.started();
+    signals.SetModesOn(modesMarked);
+  }
+};
+
+TerminalHost::TerminalHost(int inputFd, int outputFd)
+    : TerminalHost(inputFd, outputFd, ProfileFromEnvironment()) {}
+
+TerminalHost::TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile)
+    : state_(std::make_unique<State>(inputFd, outputFd, profile)) {}
+
+TerminalHost::~TerminalHost() {
+  Teardown();
+}
+
+bool TerminalHost::InputIsKeyboard() const {
+  return state_->inputTty;
+}
+
+void TerminalHost::Clear() {
+  State& s = *state_;
+  if (!s.outputTty) return;
+  s.renderer.Clear(s.pending);
+  s.MarkModes();
+}
+
+void TerminalHost::Show(const Screen& screen) {
+  State& s = *state_;
+  if (!s.outputTty) return;
+  s.latest = screen;
+  s.haveLatest = true;
+  Present();
+}
+
+void TerminalHost::Present() {
+  State& s = *state_;
+  if (s.tooSmall) {
+    if (!s.noticeShown) s.renderer.RenderNotice(kSizeNotice, s.pending);
+    s.noticeShown = true;
+  } else if (s.haveLatest) {
+    s.renderer.Render(s.latest, s.pending);
+  }
+  s.MarkModes();
+}
+
+void TerminalHost::HandleSignalEvents() {
+  State& s = *state_;
+  const TerminalEvents events = s.signals.TakeEvents();
+  if (!events.resized && !events.resumed) return;
+  if (!s.outputTty) return;
+  s.tooSmall = WindowTooSmall(s.out);
+  if (!s.renderer.started()) return;
+  s.renderer.Redraw(s.pending);
+  s.noticeShown = false;
+  Present();
+  Flush();
+}
+
+void TerminalHost::Flush() {
+  State& s = *state_;
+  if (s.pending.empty()) return;
+  if (s.outputGone) {
+    s.pending.clear();
+    return;
+  }
+  TerminalSignals::Hold hold;
+  std::string_view left = s.pending;
+  while (!left.empty()) {
+    const ssize_t written = write(s.out, left.data(), left.size());
+    if (written > 0) {
+      left.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    // Someone else made the descriptor non-blocking: wait until it drains.
+    pollfd ready{s.out, POLLOUT, 0};
+    if (written < 0 && errno == EAGAIN && poll(&ready, 1, -1) > 0 &&
+        (ready.revents & (POLLERR | POLLHUP)) == 0) {
+      continue;
+    }
+    s.outputGone = true;
+    break;
+  }
+  s.pending.clear();
+}
+
+ReadStatus TerminalHost::Read(std::string& out, Duration timeout) {
+  State& s = *state_;
+  Flush();
+  const bool forever = timeout < Duration{0};
+  const Duration deadline = Now() + timeout;
+  while (true) {
+    // Nobody can see the screen any more: end as at the end of the input.
+    if (s.outputGone && s.outputTty) return ReadStatus::kEndOfInput;
+    pollfd fds[2] = {{s.in, POLLIN, 0}, {s.signals.wakeFd(), POLLIN, 0}};
+    const timespec wait = ToTimespec(deadline - Now());
+    const int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, forever ? nullptr : &wait, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return ReadStatus::kEndOfInput;
+    }
+    if (fds[1].revents != 0) {
+      HandleSignalEvents();
+      continue;
+    }
+    if (fds[0].revents != 0) {
+      char bytes[256];
+      const ssize_t count = read(s.in, bytes, sizeof bytes);
+      if (count > 0) {
+        out.append(bytes, static_cast<std::size_t>(count));
+        return ReadStatus::kOk;
+      }
+      if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      // 0 is the end of a pipe or file, EIO a terminal that hung up.
+      return ReadStatus::kEndOfInput;
+    }
+    if (ready == 0) return ReadStatus::kOk;
+  }
+}
+
+Duration TerminalHost::Now() {
+  return std::chrono::steady_clock::now() - state_->start;
+}
+
+void TerminalHost::WaitUntil(Duration time) {
+  State& s = *state_;
+  Flush();
+  // Only the wake-up pipe is watched, so typed keys stay queued; a resize
+  // meanwhile is still redrawn at once.
+  for (Duration left = time - Now(); left > Duration{0}; left = time - Now()) {
+    pollfd wake{s.signals.wakeFd(), POLLIN, 0};
+    const timespec wait = ToTimespec(left);
+    if (ppoll(&wake, wake.fd >= 0 ? 1 : 0, &wait, nullptr) > 0) HandleSignalEvents();
+  }
+}
+
+void TerminalHost::StartTone(int frequency, Duration start, Duration length) {
+  State& s = *state_;
+  if (s.tones) s.tones->Start(frequency, start, length);
+  // A bell the output rang is sent now, not at the next wait.
+  Flush();
+}
+
+void TerminalHost::SilenceTone() {
+  State& s = *state_;
+  if (s.tones) s.tones->Silence();
+}
+
+void TerminalHost::Finish(const Screen& screen) {
+  State& s = *state_;
+  if (s.outputTty) {
+    Show(screen);
+  } else {
+    s.pending += PlainText(screen, s.profile);
+  }
+  s.finished = true;
+  Teardown();
+}
+
+// Modes off in reverse order, then the input settings as they were saved,
+// then the signal dispositions; signals wait until all of it is done.
+void TerminalHost::Teardown() {
+  State& s = *state_;
+  if (s.tornDown) return;
+  s.tornDown = true;
+  // Silences what still sounds and gives standard error back before the
+  // terminal is.
+  s.tones.reset();
+  TerminalSignals::Hold hold;
+  if (s.renderer.started()) {
+    s.renderer.Leave(s.pending);
+    // Not our own exit (an exception): keep the drawing above what follows.
+    if (!s.finished) s.pending += kParkBelowScreen;
+  }
+  Flush();
+  s.signals.Release();
+}
+
+}  // namespace quad3

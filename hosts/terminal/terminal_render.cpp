@@ -1,0 +1,352 @@
+#include "hosts/terminal/terminal_render.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace quad3 {
+namespace {
+
+constexpr std::string_view kClearDisplay = "\x1b[H\x1b[2J";
+// Erases without moving the cursor; the first cell drawn afterwards goes by an
+// absolute move, which costs no more than homing first and is right even on a
+// terminal that homes the cursor on ED.
+constexpr std::string_view kEraseDisplay = "\x1b[2J";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// A gap longer than this costs more to rewrite than any cursor move over it.
+constexpr int kLongestGapWorthRewriting = 5;
+
+std::string Csi(int count, char final) {
+  std::string sequence = "\x1b[";
+  if (count != 1) sequence += std::to_string(count);
+  sequence += final;
+  return sequence;
+}
+
+std::string CursorPosition(int row, int column) {
+  std::string sequence = "\x1b[";
+  if (row != 1 || column != 1) sequence += std::to_string(row);
+  if (column != 1) sequence += ";" + std::to_string(column);
+  sequence += 'H';
+  return sequence;
+}
+
+void KeepShorter(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+// Code page 437 outside printable ASCII, as the nearest ASCII character;
+// whatever has none is a question mark. Codes 0-31, 127, then 128-255.
+constexpr std::string_view kLowLookAlikes = " oo????*#o#????*><|!?\?-|^v><L-^v";
+constexpr char kDeleteLookAlike = '^';
+constexpr std::string_view kHighLookAlikes =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--?\?!<>###|++++++|+++++"
+    "++++-++++++++=+++++++++++++#####"
+    "aBGpSsutFOOd?fen=+><()/~o..vn2# ";
+static_assert(kLowLookAlikes.size() == 32 && kHighLookAlikes.size() == 128);
+
+struct TerminalMode {
+  std::string_view on;
+  std::string_view off;
+};
+
+std::string_view CursorRestore(TerminalProfile::CursorShape shape) {
+  switch (shape) {
+    case TerminalProfile::CursorShape::kDecscusr:
+      return "\x1b[0 q\x1b[?25h";
+    case TerminalProfile::CursorShape::kLinuxConsole:
+      return "\x1b[?25h\x1b[?0c";
+    case TerminalProfile::CursorShape::kFixed:
+      break;
+  }
+  return "\x1b[?25h";
+}
+
+std::array<TerminalMode, 3> TerminalModes(const TerminalProfile& profile) {
+  return {{
+      // No autowrap: a glyph written in the last column can never scroll the display.
+      {"\x1b[?7l", "\x1b[?7h"},
+      // Light grey on black; the reset gives the shell its own colours back.
+      {"\x1b[0;37;40m", "\x1b[0m"},
+      // Cursor hidden; afterwards visible again in the terminal's own shape.
+      {"\x1b[?25l", CursorRestore(profile.cursorShape)},
+  }};
+}
+
+// Switches off the first `count` of the modes above, last first.
+std::string ModesOff(const TerminalProfile& profile, std::size_t count) {
+  const auto modes = TerminalModes(profile);
+  std::string sequence;
+  for (std::size_t i = count; i > 0; --i) sequence += modes[i - 1].off;
+  return sequence;
+}
+
+// The cursor in the terminal's own shape (0) or as a block (2).
+std::string CursorShapeSequence(TerminalProfile::CursorShape shape, int style) {
+  switch (shape) {
+    case TerminalProfile::CursorShape::kDecscusr:
+      return "\x1b[" + std::to_string(style) + " q";
+    case TerminalProfile::CursorShape::kLinuxConsole:
+      return style == 0 ? "\x1b[?0c" : "\x1b[?6c";
+    case TerminalProfile::CursorShape::kFixed:
+      break;
+  }
+  return {};
+}
+
+// The locale name that decides the character set, by POSIX precedence.
+std::string_view CharacterLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+// The codeset a locale name states, such as "UTF-8" in "de_DE.UTF-8@euro",
+// folded to lower case without hyphens ("utf8"); empty when it states none.
+std::string NamedCodeset(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string codeset;
+  for (char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
+    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return codeset;
+}
+
+// The C library's own answer, for names that leave the codeset to the
+// locale's definition; it loads the definition, about 0.1 ms.
+bool InstalledLocaleIsUtf8(std::string_view name) {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, std::string(name).c_str(), locale_t{});
+  if (locale == locale_t{}) return false;
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
+// The model keeps the PC's start-up shape until the program asks for another;
+// that shape stands for the terminal's own, every other one for a block.
+int CursorStyle(const Cursor& cursor) {
+  const Cursor initial;
+  return cursor.start == initial.start && cursor.stop == initial.stop ? 0 : 2;
+}
+
+}  // namespace
+
+// A name that states its codeset is taken at its word, which costs nothing
+// at start-up and also holds for a UTF-8 locale that is named but not
+// installed: the user's terminal is UTF-8 all the same.
+bool LocaleIsUtf8() {
+  const std::string_view name = CharacterLocaleName();
+  if (name == "C" || name == "POSIX") return false;
+  const std::string codeset = NamedCodeset(name);
+  if (!codeset.empty()) return codeset == "utf8";
+  return InstalledLocaleIsUtf8(name);
+}
+
+TerminalProfile ProfileFor(const char* term, bool utf8) {
+  TerminalProfile profile;
+  profile.utf8 = utf8;
+  const std::string_view name = term == nullptr ? "" : term;
+  if (name.starts_with("linux")) {
+    profile.cursorShape = TerminalProfile::CursorShape::kLinuxConsole;
+  } else if (name.size() > 2 && name.starts_with("vt") &&
+             std::isdigit(static_cast<unsigned char>(name[2]))) {
+    profile.cursorShape = TerminalProfile::CursorShape::kFixed;
+    profile.columnAndRowMoves = false;
+  }
+  return profile;
+}
+
+TerminalProfile ProfileFromEnvironment() {
+  return ProfileFor(std::getenv("TERM"), LocaleIsUtf8());
+}
+
+char AsciiLookAlike(std::uint8_t code) {
+  if (code < 32) return kLowLookAlikes[code];
+  if (code < 127) return static_cast<char>(code);
+  if (code == 127) return kDeleteLookAlike;
+  return kHighLookAlikes[code - 128];
+}
+
+std::string PlainText(const Screen& screen, const TerminalProfile& profile) {
+  if (profile.utf8) return screen.Text();
+  std::string text;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line;
+    for (int column = 1; column <= kColumns; ++column) {
+      line += AsciiLookAlike(screen.At(row, column));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string TerminalModesOn(const TerminalProfile& profile) {
+  std::string sequence;
+  for (const TerminalMode& mode : TerminalModes(profile)) sequence += mode.on;
+  return sequence;
+}
+
+std::string TerminalModesOff(const TerminalProfile& profile) {
+  return ModesOff(profile, TerminalModes(profile).size());
+}
+
+void TerminalRenderer::AppendGlyph(std::uint8_t code, std::string& out) const {
+  if (profile_.utf8) {
+    AppendCp437AsUtf8(code, out);
+  } else {
+    out += AsciiLookAlike(code);
+  }
+}
+
+bool TerminalRenderer::SameGlyph(std::uint8_t a, std::uint8_t b) const {
+  if (profile_.utf8) return Cp437ToUnicode(a) == Cp437ToUnicode(b);
+  return AsciiLookAlike(a) == AsciiLookAlike(b);
+}
+
+void TerminalRenderer::Start(std::string& out) {
+  out += TerminalModesOn(profile_);
+  started_ = true;
+  cursorVisible_ = false;
+  cursorStyle_.reset();
+  at_.reset();
+}
+
+void TerminalRenderer::Clear(std::string& out) {
+  if (!started_) Start(out);
+  clearPending_ = true;
+}
+
+void TerminalRenderer::Redraw(std::string& out) {
+  if (!started_) return;
+  Start(out);
+  clearPending_ = true;
+}
+
+void TerminalRenderer::RenderNotice(std::string_view text, std::string& out) {
+  if (!started_) Start(out);
+  if (cursorVisible_ != false) out += kHideCursor;
+  cursorVisible_ = false;
+  out += kClearDisplay;
+  out += text;
+  at_.reset();
+  clearPending_ = true;
+}
+
+void TerminalRenderer::Leave(std::string& out) {
+  if (!started_) return;
+  // The program's last screen usually gives the cursor back already; the
+  // cursor is the last mode switched on, so it is simply left out.
+  const bool cursorGivenBack = cursorVisible_ == true && cursorStyle_ == 0;
+  const std::size_t modes = TerminalModes(profile_).size();
+  out += ModesOff(profile_, cursorGivenBack ? modes - 1 : modes);
+  started_ = false;
+}
+
+void TerminalRenderer::Render(const Screen& screen, std::string& out) {
+  if (!started_) Start(out);
+  if (clearPending_) {
+    out += kEraseDisplay;
+    shown_ = Screen();
+    at_.reset();
+    clearPending_ = false;
+    displayKnown_ = true;
+  }
+  DrawCells(screen, out);
+  PlaceCursor(screen.cursor(), out);
+}
+
+void TerminalRenderer::DrawCells(const Screen& screen, std::string& out) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::uint8_t code = screen.At(row, column);
+      if (SameGlyph(code, shown_.At(row, column))) continue;
+      MoveTo({row, column}, out);
+      AppendGlyph(code, out);
+      shown_.Set(row, column, code);
+      // Without autowrap the cursor stays in the last column; terminals differ
+      // in how they count it there, so it is placed afresh afterwards.
+      if (column < kColumns) {
+        at_ = Position{row, column + 1};
+      } else {
+        at_.reset();
+      }
+    }
+  }
+}
+
+void TerminalRenderer::PlaceCursor(const Cursor& cursor, std::string& out) {
+  if (!cursor.visible) {
+    if (cursorVisible_ != false) out += kHideCursor;
+    cursorVisible_ = false;
+    return;
+  }
+  MoveTo({cursor.row, cursor.column}, out);
+  const int style = CursorStyle(cursor);
+  if (cursorStyle_ != style) out += CursorShapeSequence(profile_.cursorShape, style);
+  cursorStyle_ = style;
+  if (cursorVisible_ != true) out += kShowCursor;
+  cursorVisible_ = true;
+}
+
+void TerminalRenderer::MoveTo(Position to, std::string& out) {
+  if (at_ == to) return;
+  std::string best = CursorPosition(to.row, to.column);
+  if (at_) {
+    std::string vertical;
+    if (to.row != at_->row) {
+      vertical = to.row > at_->row ? Csi(to.row - at_->row, 'B') : Csi(at_->row - to.row, 'A');
+      if (profile_.columnAndRowMoves) KeepShorter(vertical, "\x1b[" + std::to_string(to.row) + "d");
+    }
+    KeepShorter(best, vertical + HorizontalMove(to.row, at_->column, to.column));
+    // Next line, first column; only above the last row, where it would scroll.
+    if (to.row == at_->row + 1 && at_->row < kRows) {
+      KeepShorter(best,
+                  "\x1b"
+                  "E" +
+                      ForwardMove(to.row, 1, to.column));
+    }
+  }
+  out += best;
+  at_ = to;
+}
+
+std::string TerminalRenderer::HorizontalMove(int row, int from, int to) const {
+  if (from == to) return {};
+  std::string best = profile_.columnAndRowMoves ? Csi(to, 'G') : "\r" + ForwardMove(row, 1, to);
+  if (to > from) {
+    KeepShorter(best, ForwardMove(row, from, to));
+  } else {
+    KeepShorter(best, Csi(from - to, 'D'));
+    if (from - to <= 3) KeepShorter(best, std::string(from - to, '\b'));
+  }
+  KeepShorter(best, "\r" + ForwardMove(row, 1, to));
+  return best;
+}
+
+// From `from` to `to` on the same row, to the right: a cursor move, or
+// simply writing the cells in between again when that is shorter.
+std::string TerminalRenderer::ForwardMove(int row, int from, int to) const {
+  if (from == to) return {};
+  std::string best = Csi(to - from, 'C');
+  if (displayKnown_ && to - from <= kLongestGapWorthRewriting) {
+    std::string gap;
+    for (int column = from; column < to; ++column) AppendGlyph(shown_.At(row, column), gap);
+    KeepShorter(best, std::move(gap));
+  }
+  return best;
+}
+
+}  // namespace quad3

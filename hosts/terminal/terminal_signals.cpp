@@ -1,0 +1,234 @@
+#include "hosts/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quad3 {
+namespace {
+
+// Signals that end the program: the terminal is put back, then the signal is
+// raised again with its default action so the parent sees what happened.
+// SIGINT can still come from the keyboard when only the output is a terminal.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals held off while the host writes or restores.
+constexpr int kHeldSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+
+constexpr char kResized = 'W';
+constexpr char kResumed = 'C';
+
+// Everything the handlers touch. Written by the host only while the handled
+// signals are held off.
+struct Shared {
+  bool active = false;
+  int inputFd = -1;
+  int outputFd = -1;
+  int wakeWrite = -1;
+  termios saved{};
+  volatile sig_atomic_t rawOn = 0;
+  volatile sig_atomic_t modesOn = 0;
+  volatile sig_atomic_t suspended = 0;
+  char restore[128] = {};
+  std::size_t restoreLength = 0;
+  struct sigaction previous[NSIG] = {};
+  bool changed[NSIG] = {};
+};
+Shared g;
+
+// Raw input derived from the saved settings: no echo, no line editing, no
+// signals or flow control from keys, Enter as CR. Plain bit work, so a
+// handler may call it.
+termios RawFrom(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void WriteFully(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void Wake(char event) {
+  if (g.wakeWrite >= 0) (void)!write(g.wakeWrite, &event, 1);
+}
+
+void SetDisposition(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int held : kHeldSignals) sigaddset(&action.sa_mask, held);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+void Unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void RestoreFromSignal() {
+  if (g.modesOn && g.outputFd >= 0) WriteFully(g.outputFd, g.restore, g.restoreLength);
+  if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
+}
+
+// Back from a stop: the shell may have changed the settings meanwhile, so
+// they are saved anew before raw mode goes on again.
+void ResumeFromSignal() {
+  if (g.suspended) {
+    if (g.rawOn) tcgetattr(g.inputFd, &g.saved);
+    g.suspended = 0;
+  }
+  if (g.rawOn) {
+    const termios raw = RawFrom(g.saved);
+    tcsetattr(g.inputFd, TCSANOW, &raw);
+  }
+  Wake(kResumed);
+}
+
+void OnEndingSignal(int sig) {
+  RestoreFromSignal();
+  SetDisposition(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  RestoreFromSignal();
+  g.suspended = 1;
+  SetDisposition(SIGTSTP, SIG_DFL);
+  Unblock(SIGTSTP);
+  raise(SIGTSTP);
+  // Here after SIGCONT, or at once when the stop was refused (an orphaned
+  // process group may not stop).
+  SetDisposition(SIGTSTP, OnStop);
+  ResumeFromSignal();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  ResumeFromSignal();
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  Wake(kResized);
+  errno = savedErrno;
+}
+
+// Installs `handler` unless the signal was ignored at start (nohup and the
+// like), which is then left as it was.
+void Take(int sig, void (*handler)(int)) {
+  struct sigaction previous {};
+  if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+  g.previous[sig] = previous;
+  g.changed[sig] = true;
+  SetDisposition(sig, handler);
+}
+
+}  // namespace
+
+TerminalSignals::Hold::Hold() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kHeldSignals) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+TerminalSignals::Hold::~Hold() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view restore) {
+  Hold hold;
+  if (g.active) return;
+  owner_ = true;
+  g = Shared{};
+  g.active = true;
+  g.inputFd = inputFd;
+  g.outputFd = outputFd;
+  g.restoreLength = std::min(restore.size(), sizeof g.restore);
+  std::memcpy(g.restore, restore.data(), g.restoreLength);
+
+  // A vanished reader must show up as a failed write, not end the program.
+  Take(SIGPIPE, SIG_IGN);
+  if (inputFd < 0 && outputFd < 0) return;
+
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_ = wake[0];
+    g.wakeWrite = wake[1];
+  }
+  if (inputFd >= 0 && tcgetattr(inputFd, &g.saved) == 0) {
+    const termios raw = RawFrom(g.saved);
+    if (tcsetattr(inputFd, TCSANOW, &raw) == 0) g.rawOn = 1;
+  }
+  for (int sig : kEndingSignals) Take(sig, OnEndingSignal);
+  for (int sig : kCrashSignals) Take(sig, OnEndingSignal);
+  Take(SIGTSTP, OnStop);
+  Take(SIGCONT, OnContinue);
+  Take(SIGWINCH, OnResize);
+}
+
+TerminalSignals::~TerminalSignals() {
+  Release();
+}
+
+void TerminalSignals::SetModesOn(bool on) {
+  if (!owner_) return;
+  Hold hold;
+  g.modesOn = on ? 1 : 0;
+}
+
+void TerminalSignals::Release() {
+  if (!owner_) return;
+  Hold hold;
+  owner_ = false;
+  g.modesOn = 0;
+  if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
+  g.rawOn = 0;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (g.changed[sig]) sigaction(sig, &g.previous[sig], nullptr);
+  }
+  if (wakeRead_ >= 0) close(wakeRead_);
+  if (g.wakeWrite >= 0) close(g.wakeWrite);
+  wakeRead_ = -1;
+  g = Shared{};
+}
+
+TerminalEvents TerminalSignals::TakeEvents() {
+  TerminalEvents events;
+  if (wakeRead_ < 0) return events;
+  char bytes[64];
+  ssize_t count;
+  while ((count = read(wakeRead_, bytes, sizeof bytes)) > 0 || (count < 0 && errno == EINTR)) {
+    for (ssize_t i = 0; i < count; ++i) {
+      events.resized |= bytes[i] == kResized;
+      events.resumed |= bytes[i] == kResumed;
+    }
+  }
+  return events;
+}
+
+}  // namespace quad3

@@ -1,0 +1,218 @@
+#include "hosts/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "tests/hosts/terminal/virtual_terminal.h"
+
+namespace quad3 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::VirtualTerminal;
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(pipe(fds_), 0); }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  int read() const { return fds_[0]; }
+  int write() const { return fds_[1]; }
+  void Send(std::string_view bytes) const {
+    ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string Drain() {
+    CloseWrite();
+    std::string all;
+    char bytes[4096];
+    for (ssize_t n; (n = ::read(fds_[0], bytes, sizeof bytes)) > 0;) all.append(bytes, n);
+    return all;
+  }
+  void CloseRead() { Close(fds_[0]); }
+  void CloseWrite() { Close(fds_[1]); }
+
+ private:
+  static void Close(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  int fds_[2] = {-1, -1};
+};
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    winsize size{};
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    tcgetattr(slave_, &initial_);
+  }
+  ~PseudoTerminal() {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  int slave() const { return slave_; }
+  const termios& initial() const { return initial_; }
+  termios Current() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+  // What the program wrote so far.
+  std::string Output() {
+    std::string all;
+    char bytes[4096];
+    for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) all.append(bytes, n);
+    return all;
+  }
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  termios initial_{};
+};
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+Screen Greeting() {
+  Screen screen;
+  screen.MoveTo(12, 22);
+  for (char c : std::string_view("73 AND GOOD DX")) screen.Write(c);
+  screen.MoveTo(13, 1);
+  return screen;
+}
+
+TEST(TerminalHostOnPipes, ReadsBytesUntilTheInputEnds) {
+  Pipe input;
+  Pipe output;
+  TerminalHost host(input.read(), output.write());
+  EXPECT_FALSE(host.InputIsKeyboard());
+
+  std::string bytes;
+  EXPECT_EQ(host.Read(bytes, 0ms), ReadStatus::kOk);
+  EXPECT_EQ(bytes, "");
+  input.Send("n");
+  EXPECT_EQ(host.Read(bytes, Duration{-1}), ReadStatus::kOk);
+  EXPECT_EQ(bytes, "n");
+  input.CloseWrite();
+  EXPECT_EQ(host.Read(bytes, Duration{-1}), ReadStatus::kEndOfInput);
+}
+
+// Guards a read that sleeps out its whole timeout instead of waking on input.
+TEST(TerminalHostOnPipes, WakesTheMomentInputArrives) {
+  Pipe input;
+  Pipe output;
+  TerminalHost host(input.read(), output.write());
+  std::thread typist([&] {
+    std::this_thread::sleep_for(30ms);
+    input.Send("y");
+  });
+  const auto before = std::chrono::steady_clock::now();
+  std::string bytes;
+  EXPECT_EQ(host.Read(bytes, 5s), ReadStatus::kOk);
+  typist.join();
+  EXPECT_EQ(bytes, "y");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+}
+
+TEST(TerminalHostOnPipes, WritesOnlyTheFinalScreenAsText) {
+  Pipe input;
+  Pipe output;
+  {
+    TerminalHost host(input.read(), output.write());
+    host.Clear();
+    host.Show(Greeting());
+    host.StartTone(300, host.Now(), 170ms);
+    std::string bytes;
+    host.Read(bytes, 0ms);
+    host.Finish(Greeting());
+  }
+  EXPECT_EQ(output.Drain(), Greeting().Text());
+}
+
+// Guards death by SIGPIPE when whoever reads the output has gone away.
+TEST(TerminalHostOnPipes, SurvivesAReaderThatWentAway) {
+  Pipe input;
+  Pipe output;
+  output.CloseRead();
+  TerminalHost host(input.read(), output.write());
+  host.Finish(Greeting());
+  SUCCEED();
+}
+
+TEST(TerminalHostOnTerminal, RunsRawAndPutsTheSettingsBack) {
+  PseudoTerminal pty;
+  {
+    TerminalHost host(pty.slave(), pty.slave());
+    EXPECT_TRUE(host.InputIsKeyboard());
+    const termios raw = pty.Current();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(pty.Output(), "") << "nothing is drawn before the first clear";
+  }
+  EXPECT_TRUE(SameSettings(pty.Current(), pty.initial()));
+  EXPECT_EQ(pty.Output(), "");
+}
+
+TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
+  PseudoTerminal pty;
+  VirtualTerminal terminal;
+  // An xterm-like terminal whatever TERM the tests run under.
+  TerminalHost host(pty.slave(), pty.slave(), TerminalProfile{});
+  host.Clear();
+  host.Show(Greeting());
+  EXPECT_EQ(pty.Output(), "") << "drawing is buffered until the program waits";
+
+  std::string bytes;
+  host.Read(bytes, 0ms);
+  terminal.Feed(pty.Output());
+  EXPECT_EQ(terminal.Text(), Greeting().Text());
+
+  host.StartTone(300, host.Now(), 170ms);
+  terminal.Feed(pty.Output());
+  EXPECT_EQ(terminal.bells(), 1);
+
+  Screen last = Greeting();
+  last.SetCursorVisible(true);
+  host.Finish(last);
+  const std::string tail = pty.Output();
+  terminal.Feed(tail);
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorRow(), 13);
+  EXPECT_EQ(terminal.cursorColumn(), 1);
+  EXPECT_TRUE(tail.ends_with("\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h")) << "modes off, in reverse order";
+  EXPECT_TRUE(SameSettings(pty.Current(), pty.initial()));
+}
+
+// Guards a program that spins or dies when its terminal disappears.
+TEST(TerminalHostOnTerminal, EndsTheInputWhenTheTerminalHangsUp) {
+  PseudoTerminal pty;
+  TerminalHost host(pty.slave(), pty.slave());
+  host.Clear();
+  host.Show(Greeting());
+  pty.HangUp();
+  std::string bytes;
+  EXPECT_EQ(host.Read(bytes, 1s), ReadStatus::kEndOfInput);
+  EXPECT_EQ(host.Read(bytes, 1s), ReadStatus::kEndOfInput);
+}
+
+}  // namespace
+}  // namespace quad3

@@ -1,0 +1,579 @@
+#include "hosts/terminal/tone_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/terminal/tone_alsa.h"
+#include "hosts/terminal/tone_beeper.h"
+#include "tests/support/scripted_host.h"
+
+namespace quad3 {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr double kSampleRate = 48000;
+
+class FakeOutput final : public ToneOutput {
+ public:
+  explicit FakeOutput(ToneKind kind) : kind_(kind) {}
+  void Start(int, Duration, Duration) override {}
+  void Silence() override {}
+  ToneKind Kind() const override { return kind_; }
+
+ private:
+  ToneKind kind_;
+};
+
+class RecordingBell final : public BellSink {
+ public:
+  explicit RecordingBell(Host* clock = nullptr) : clock_(clock) {}
+  void Ring() override { rings.push_back(clock_ ? clock_->Now() : Duration{0}); }
+  std::vector<Duration> rings;
+
+ private:
+  Host* clock_;
+};
+
+// ---------------------------------------------------------------------------
+// The chooser
+
+struct Machine {
+  const char* name;
+  bool terminal;
+  bool ssh;
+  bool linuxConsole;
+  bool deviceOpens;
+  ToneKind want;
+};
+
+TEST(ToneChooser, PicksTheFirstOutputThatFits) {
+  const std::vector<Machine> machines = {
+      {"output piped, even over SSH on a console", false, true, true, true, ToneKind::kSilent},
+      {"SSH session", true, true, false, true, ToneKind::kBell},
+      {"SSH wins over a Linux console", true, true, true, true, ToneKind::kBell},
+      {"Linux console", true, false, true, true, ToneKind::kBeeper},
+      {"desktop terminal with a sound device", true, false, false, true, ToneKind::kSoundDevice},
+      {"desktop terminal whose device fails", true, false, false, false, ToneKind::kBell},
+  };
+  for (const Machine& m : machines) {
+    bool deviceAsked = false;
+    const ToneProbes probes{
+        .outputIsTerminal = [&] { return m.terminal; },
+        .remoteSession = [&] { return m.ssh; },
+        .openConsoleBeeper = [&]() -> std::unique_ptr<ToneOutput> {
+          if (!m.linuxConsole) return nullptr;
+          return std::make_unique<FakeOutput>(ToneKind::kBeeper);
+        },
+        .openSoundDevice = [&]() -> std::unique_ptr<ToneOutput> {
+          deviceAsked = true;
+          if (!m.deviceOpens) return nullptr;
+          return std::make_unique<FakeOutput>(ToneKind::kSoundDevice);
+        },
+    };
+    RecordingBell bell;
+    const auto output = ChooseToneOutput(probes, bell);
+    ASSERT_NE(output, nullptr) << m.name;
+    EXPECT_EQ(output->Kind(), m.want) << m.name;
+    // Guards against opening a sound device nobody will hear (a pipe, the far end of SSH).
+    EXPECT_EQ(deviceAsked, m.terminal && !m.ssh && !m.linuxConsole) << m.name;
+  }
+}
+
+// Guards against probing (and opening a sound device) at start-up.
+TEST(ToneChooser, ChoosesOnlyWhenTheFirstToneIsDue) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  RecordingBell bell;
+  const auto output = MakeToneOutputChosenOnFirstTone(pipeEnds[1], bell);
+  EXPECT_EQ(output->Kind(), ToneKind::kUndecided);
+  output->Silence();
+  EXPECT_EQ(output->Kind(), ToneKind::kUndecided);
+  output->Start(200, 0ms, 100ms);
+  EXPECT_EQ(output->Kind(), ToneKind::kSilent);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+TEST(ConsoleBeeper, ArgumentCarriesMillisecondsAndTimerDivisor) {
+  EXPECT_EQ(KdMkToneArgument(200, 226'567'600ns), (227UL << 16) | 5965UL);
+  EXPECT_EQ(KdMkToneArgument(600, 113'283'800ns), (113UL << 16) | 1988UL);
+  EXPECT_EQ(KdMkToneArgument(0, 100ms), 0UL);
+}
+
+// A terminal emulator's pseudo-terminal is a terminal but no Linux console,
+// whatever TERM says: it must get no beeper.
+TEST(ConsoleBeeper, NotOfferedOnAPseudoTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(isatty(terminal), 1);
+  EXPECT_EQ(OpenConsoleBeeper(terminal), nullptr);
+  close(terminal);
+  close(master);
+}
+
+// ---------------------------------------------------------------------------
+// Bells
+
+// A host on virtual time whose tones go to a real output, as the terminal host's do.
+class ToneForwardingHost final : public ScriptedHost {
+ public:
+  explicit ToneForwardingHost(ToneOutput* output = nullptr) : output_(output) {}
+  void SetOutput(ToneOutput* output) { output_ = output; }
+  void StartTone(int frequency, Duration start, Duration length) override {
+    ScriptedHost::StartTone(frequency, start, length);
+    output_->Start(frequency, start, length);
+  }
+  void SilenceTone() override { output_->Silence(); }
+
+ private:
+  ToneOutput* output_;
+};
+
+void Chirp(Console& console) {
+  console.Tone(200, 4);
+  console.Tone(400, 3);
+  console.Tone(600, 2);
+}
+
+void Warning(Console& console) {
+  console.Tone(300, 3);
+  console.Tone(500, 2);
+}
+
+// Terminals drop bells closer than 200 ms, so ringing on every tone loses them unpredictably.
+TEST(BellOutput, ChirpAndWarningRingAtMostOncePer200Ms) {
+  ToneForwardingHost host;
+  RecordingBell bell(&host);
+  const auto output = MakeBellToneOutput(bell);
+  host.SetOutput(output.get());
+  Console console(host);
+  Chirp(console);
+  Warning(console);
+  ASSERT_EQ(host.tones().size(), 5u);
+  // Tones start at 0, 226.6, 396.5, 509.8 and 679.7 ms; the third and fifth
+  // come less than 200 ms after the bell before them.
+  const std::vector<Duration> want = {host.tones()[0].start, host.tones()[1].start,
+                                      host.tones()[3].start};
+  EXPECT_EQ(bell.rings, want);
+  for (std::size_t i = 1; i < bell.rings.size(); ++i) {
+    EXPECT_GE(bell.rings[i] - bell.rings[i - 1], kMinBellGap);
+  }
+}
+
+TEST(BellOutput, ChosenForSshRingsThroughTheSink) {
+  ToneForwardingHost host;
+  RecordingBell bell(&host);
+  const auto output = ChooseToneOutput({.outputIsTerminal = [] { return true; },
+                                        .remoteSession = [] { return true; },
+                                        .openConsoleBeeper = [] { return nullptr; },
+                                        .openSoundDevice = [] { return nullptr; }},
+                                       bell);
+  host.SetOutput(output.get());
+  Console console(host);
+  Chirp(console);
+  EXPECT_EQ(bell.rings.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The sound device, recorded through ALSA's file plugin
+
+// A directory of its own for each test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "quad3-tone-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Points ALSA at a configuration of the test's own for the test's duration.
+class AlsaConfig {
+ public:
+  AlsaConfig(const fs::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+    if (const char* old = std::getenv("ALSA_CONFIG_PATH")) saved_ = old;
+    setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
+  }
+  ~AlsaConfig() {
+    if (saved_) {
+      setenv("ALSA_CONFIG_PATH", saved_->c_str(), 1);
+    } else {
+      unsetenv("ALSA_CONFIG_PATH");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Sends standard error to a file for the test's duration.
+class CapturedStderr {
+ public:
+  explicit CapturedStderr(const fs::path& file) : file_(file), saved_(dup(STDERR_FILENO)) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~CapturedStderr() { Restore(); }
+  std::string Restore() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+      saved_ = -1;
+    }
+    std::ifstream in(file_);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+ private:
+  fs::path file_;
+  int saved_;
+};
+
+// A host on the real clock, so the console really waits between tones while
+// the sound device's worker plays them.
+class RealClockHost final : public Host {
+ public:
+  explicit RealClockHost(ToneOutput& output) : output_(output) {}
+  bool InputIsKeyboard() const override { return true; }
+  void Clear() override {}
+  void Show(const Screen&) override {}
+  ReadStatus Read(std::string&, Duration) override { return ReadStatus::kEndOfInput; }
+  Duration Now() override { return std::chrono::steady_clock::now() - origin_; }
+  void WaitUntil(Duration time) override { std::this_thread::sleep_until(origin_ + time); }
+  void StartTone(int frequency, Duration start, Duration length) override {
+    output_.Start(frequency, start, length);
+    lastEnd_ = start + length;
+  }
+  void SilenceTone() override { output_.Silence(); }
+  void Finish(const Screen&) override {}
+  Duration lastEnd() const { return lastEnd_; }
+
+ private:
+  ToneOutput& output_;
+  std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+  Duration lastEnd_{0};
+};
+
+struct MeasuredTone {
+  double frequency;  // Hz, from the half periods inside the tone
+  double beginMs;    // from the first sound in the recording
+};
+
+struct Recording {
+  std::vector<MeasuredTone> tones;
+  double totalMs = 0;
+  std::size_t silentFramesInside = 0;
+};
+
+// Runs of equal sign: the square wave's half periods.
+struct HalfPeriod {
+  std::size_t begin;
+  std::size_t length;
+};
+
+// Splits the recorded wave into the expected tones. A tone begins with the
+// first of three half periods that all have the next tone's length; its
+// frequency comes from counting the half periods between its first and last
+// edge, which a truncated half period at either end cannot skew.
+Recording Measure(const std::vector<std::int16_t>& samples, const std::vector<int>& frequencies) {
+  Recording result;
+  const auto first = std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; });
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](auto s) { return s != 0; });
+  if (first == samples.end()) return result;
+  const std::vector<std::int16_t> sound(first, last.base());
+  result.totalMs = 1000.0 * static_cast<double>(sound.size()) / kSampleRate;
+  result.silentFramesInside = static_cast<std::size_t>(std::count(sound.begin(), sound.end(), 0));
+
+  std::vector<HalfPeriod> halves;
+  for (std::size_t i = 0; i < sound.size(); ++i) {
+    if (i == 0 || (sound[i] > 0) != (sound[i - 1] > 0)) halves.push_back({i, 0});
+    ++halves.back().length;
+  }
+  const auto fits = [&](std::size_t h, int frequency) {
+    const double want = kSampleRate / (2.0 * frequency);
+    return h < halves.size() && std::abs(static_cast<double>(halves[h].length) - want) <= 2.0;
+  };
+  std::vector<std::size_t> toneStart = {0};  // index into halves
+  for (std::size_t k = 1; k < frequencies.size(); ++k) {
+    std::size_t h = toneStart.back() + 3;
+    while (h < halves.size() && !(fits(h, frequencies[k]) && fits(h + 1, frequencies[k]) &&
+                                  fits(h + 2, frequencies[k]))) {
+      ++h;
+    }
+    toneStart.push_back(h);
+  }
+  toneStart.push_back(halves.size());
+  for (std::size_t k = 0; k < frequencies.size(); ++k) {
+    const std::size_t from = toneStart[k];
+    const std::size_t to = std::min(toneStart[k + 1], halves.size());
+    MeasuredTone tone{0, 0};
+    if (from < halves.size()) tone.beginMs = 1000.0 * halves[from].begin / kSampleRate;
+    // Edges strictly inside the tone: the starts of its second to last half periods.
+    if (to > from + 2) {
+      const double span = static_cast<double>(halves[to - 1].begin - halves[from + 1].begin);
+      tone.frequency = static_cast<double>(to - from - 2) * kSampleRate / (2.0 * span);
+    }
+    result.tones.push_back(tone);
+  }
+  return result;
+}
+
+class RecordedTones : public ::testing::Test {
+ protected:
+  std::vector<std::int16_t> Record(void (*play)(Console&)) {
+    const fs::path raw = dir_.path() / "tones.raw";
+    const AlsaConfig config(dir_.path() / "asound.conf",
+                            "pcm.!default {\n"
+                            "  type file\n"
+                            "  slave.pcm { type null }\n"
+                            "  file \"" +
+                                raw.string() +
+                                "\"\n"
+                                "  format \"raw\"\n"
+                                "}\n");
+    {
+      const auto device = OpenSoundDevice();
+      if (device == nullptr) {
+        ADD_FAILURE() << "ALSA (libasound2) could not open the file plugin; run scripts/setup.sh";
+        return {};
+      }
+      RealClockHost host(*device);
+      Console console(host);
+      play(console);
+      // Teardown drops whatever still sounds, so let the last tone finish first.
+      host.WaitUntil(host.lastEnd() + 50ms);
+    }
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+    return samples;
+  }
+
+  static void ExpectTone(const MeasuredTone& tone, int frequency, double beginMs,
+                         double toleranceMs) {
+    EXPECT_NEAR(tone.frequency, frequency, 0.005 * frequency) << frequency << " Hz";
+    EXPECT_NEAR(tone.beginMs, beginMs, toleranceMs) << frequency << " Hz";
+    std::cout << "[ measured ] " << frequency << " Hz tone: " << tone.frequency << " Hz from "
+              << tone.beginMs << " ms\n";
+  }
+
+  // Half a period of a tone, in milliseconds.
+  static double HalfPeriodMs(int frequency) { return 500.0 / frequency; }
+
+  TempDir dir_;
+};
+
+TEST_F(RecordedTones, ChirpRisesWithoutGapsAndKeepsItsLength) {
+  const Recording r = Measure(Record(Chirp), {200, 400, 600});
+  ASSERT_EQ(r.tones.size(), 3u);
+  ExpectTone(r.tones[0], 200, 0.0, HalfPeriodMs(200));
+  ExpectTone(r.tones[1], 400, 226.6, HalfPeriodMs(400));
+  ExpectTone(r.tones[2], 600, 396.5, HalfPeriodMs(600));
+  EXPECT_NEAR(r.totalMs, 509.8, HalfPeriodMs(600));
+  EXPECT_EQ(r.silentFramesInside, 0u);
+  std::cout << "[ measured ] chirp total " << r.totalMs << " ms\n";
+}
+
+TEST_F(RecordedTones, WarningFallsIntoPlace) {
+  const Recording r = Measure(Record(Warning), {300, 500});
+  ASSERT_EQ(r.tones.size(), 2u);
+  ExpectTone(r.tones[0], 300, 0.0, HalfPeriodMs(300));
+  ExpectTone(r.tones[1], 500, 169.9, HalfPeriodMs(500));
+  EXPECT_NEAR(r.totalMs, 283.2, HalfPeriodMs(500));
+  EXPECT_EQ(r.silentFramesInside, 0u);
+  std::cout << "[ measured ] warning total " << r.totalMs << " ms\n";
+}
+
+// ---------------------------------------------------------------------------
+// No sound device at all
+
+struct MissingDevice {
+  const char* name;
+  const char* alsaConfig;
+  const char* library;
+};
+
+// Guards against ALSA's messages reaching the screen and against a failing
+// open holding up the program: the tone falls back to the bell at once.
+TEST(NoSoundDevice, ToneReturnsAtOnceAndStandardErrorStaysClean) {
+  const std::vector<MissingDevice> cases = {
+      {"configuration without a default device", "", "libasound.so.2"},
+      {"default device on a card that is not there", "pcm.!default { type hw card 7 }\n",
+       "libasound.so.2"},
+      {"library not installed", "", "libasound-not-installed.so.2"},
+  };
+  for (const MissingDevice& c : cases) {
+    TempDir dir;
+    const AlsaConfig config(dir.path() / "asound.conf", c.alsaConfig);
+    CapturedStderr errors(dir.path() / "stderr.txt");
+    RecordingBell bell;
+    const SoundDeviceOptions options{.library = c.library};
+    const auto output =
+        ChooseToneOutput({.outputIsTerminal = [] { return true; },
+                          .remoteSession = [] { return false; },
+                          .openConsoleBeeper = [] { return nullptr; },
+                          .openSoundDevice = [&] { return OpenSoundDevice(options); }},
+                         bell);
+    const auto before = std::chrono::steady_clock::now();
+    output->Start(440, 0ms, 5s);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, 1s) << c.name;
+    EXPECT_EQ(output->Kind(), ToneKind::kBell) << c.name;
+    EXPECT_EQ(bell.rings.size(), 1u) << c.name;
+    EXPECT_EQ(errors.Restore(), "") << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bells through the real terminal host
+
+// Reads everything written to a pseudo-terminal's far end until it closes.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    reader_ = std::thread([this] {
+      char bytes[4096];
+      for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) {
+        const std::lock_guard lock(mutex_);
+        seen_.append(bytes, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  ~PseudoTerminal() {
+    CloseTerminal();
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+  }
+  int terminal() const { return terminal_; }
+  // Everything written, once the terminal end is closed and read dry.
+  std::string Seen() {
+    CloseTerminal();
+    if (reader_.joinable()) reader_.join();
+    const std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  void CloseTerminal() {
+    if (terminal_ >= 0) close(terminal_);
+    terminal_ = -1;
+  }
+  int master_;
+  int terminal_ = -1;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string seen_;
+};
+
+// Bells outside escape sequences; a bell inside one would be a split write.
+struct BellCount {
+  int outside = 0;
+  int inside = 0;
+};
+
+BellCount CountBells(std::string_view bytes) {
+  BellCount count;
+  enum class In { kText, kEscape, kCsi, kOsc } state = In::kText;
+  for (const char c : bytes) {
+    switch (state) {
+      case In::kText:
+        if (c == '\a') ++count.outside;
+        if (c == '\x1b') state = In::kEscape;
+        break;
+      case In::kEscape:
+        state = c == '[' ? In::kCsi : c == ']' ? In::kOsc : In::kText;
+        if (c == '\a') ++count.inside;
+        break;
+      case In::kCsi:
+        if (c == '\a') ++count.inside;
+        if (c >= 0x40 && c <= 0x7e) state = In::kText;
+        break;
+      case In::kOsc:  // ends with a bell or ESC \, both its own
+        if (c == '\a' || c == '\x1b') state = c == '\a' ? In::kText : In::kEscape;
+        break;
+    }
+  }
+  return count;
+}
+
+// Scoped environment variable.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    setenv(name, value, 1);
+  }
+  ~EnvironmentVariable() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(TerminalBell, SshChirpRingsInTheScreensOwnStream) {
+  const EnvironmentVariable ssh("SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22");
+  PseudoTerminal pty;
+  ASSERT_GE(pty.terminal(), 0);
+  {
+    TerminalHost host(pty.terminal(), pty.terminal());
+    Console console(host);
+    console.ClearScreen();
+    console.PutText("WRONG KEY");
+    Chirp(console);
+    Warning(console);
+    try {
+      console.ExitProgram();
+    } catch (const ProgramExit&) {
+    }
+  }
+  const std::string seen = pty.Seen();
+  EXPECT_NE(seen.find("WRONG KEY"), std::string::npos);
+  // Rings at 0, 226.6 and 509.8 ms; 396.5 and 679.7 come too soon after one.
+  const BellCount bells = CountBells(seen);
+  EXPECT_EQ(bells.outside, 3);
+  EXPECT_EQ(bells.inside, 0);
+}
+
+}  // namespace
+}  // namespace quad3

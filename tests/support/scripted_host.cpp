@@ -1,0 +1,64 @@
+#include "tests/support/scripted_host.h"
+
+#include <algorithm>
+
+namespace quad3 {
+namespace {
+
+// Virtual time a program may wait with nothing left in the script before the
+// host decides it is waiting for good. Longer than any tone or key timeout.
+constexpr Duration kIdleLimit = std::chrono::seconds(10);
+
+}  // namespace
+
+ScriptedHost& ScriptedHost::Type(std::string_view bytes, Duration gap) {
+  script_.push_back({std::string(bytes), gap});
+  return *this;
+}
+
+ScriptedHost& ScriptedHost::TypeAhead(std::string_view bytes) {
+  typedAhead_.append(bytes);
+  return *this;
+}
+
+ReadStatus ScriptedHost::Read(std::string& out, Duration timeout) {
+  if (!typedAhead_.empty()) {
+    out.append(typedAhead_);
+    typedAhead_.clear();
+    return ReadStatus::kOk;
+  }
+  // A look at what is already there never picks up keys still to be typed:
+  // the user types them while the program waits.
+  if (timeout == Duration{0}) return ReadStatus::kOk;
+  if (script_.empty()) {
+    if (!keyboard_) return ReadStatus::kEndOfInput;
+    if (now_ - lastDelivery_ > kIdleLimit) throw ScriptEnded{};
+    now_ += timeout;
+    return ReadStatus::kOk;
+  }
+  const Duration due = std::max(now_, lastDelivery_ + script_.front().gap);
+  if (timeout > Duration{0} && due > now_ + timeout) {
+    now_ += timeout;
+    return ReadStatus::kOk;
+  }
+  now_ = due;
+  lastDelivery_ = due;
+  out.append(script_.front().bytes);
+  script_.pop_front();
+  return ReadStatus::kOk;
+}
+
+void ScriptedHost::WaitUntil(Duration time) {
+  now_ = std::max(now_, time);
+}
+
+void ScriptedHost::StartTone(int frequency, Duration start, Duration length) {
+  tones_.push_back({frequency, start, length});
+}
+
+void ScriptedHost::Finish(const Screen& screen) {
+  shown_ = screen;
+  finished_ = true;
+}
+
+}  // namespace quad3
