@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "console/tone.h"
 
@@ -96,7 +95,7 @@ void Console::Tone(double frequency, double duration) {
     // Due when the previous tone ends, not when we woke, so a chirp never drifts.
     start = toneEnd_;
   }
-  host_.StartTone(static_cast<int>(std::nearbyint(frequency)), start, length);
+  host_.StartTone(static_cast<int>(RoundHalfEven(frequency)), start, length);
   toneEnd_ = start + length;
 }
 

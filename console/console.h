@@ -2,13 +2,13 @@
 // The console services every screen of the program is built from: a PC text
 // screen, its keyboard and its speaker, over a Host.
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/host.h"
 #include "console/key_decoder.h"
+#include "console/rounding.h"
 #include "console/screen.h"
 
 namespace quad3 {
@@ -25,7 +25,7 @@ using KeyText = std::string;
 // Screen positions, codes and lengths travel as singles and are used as whole
 // numbers: rounded to nearest, ties to even.
 inline int Whole(float value) {
-  return static_cast<int>(std::nearbyint(value));
+  return static_cast<int>(RoundHalfEven(value));
 }
 
 class Console {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 namespace quad3 {
@@ -17,6 +17,12 @@ bool IsBlank(char c) {
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// floor() for values that fit 64 bits, by the integer part of the exact value.
+std::int64_t Floor(double value) {
+  const auto truncated = static_cast<std::int64_t>(value);
+  return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
 }
 
 }  // namespace
@@ -44,25 +50,17 @@ double ParseNumber(std::string_view text) {
     }
   }
   if (integer.empty() && fraction.empty()) return 0.0;
-  std::string spelled = integer.empty() ? "0" : integer;
-  if (!fraction.empty()) {
-    spelled += '.';
-    spelled += fraction;
-  }
-  double value = 0.0;
-  const auto result = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value alone both for overflow and for underflow;
-    // only a text with integer digits can be too large.
-    return integer.empty() ? 0.0 : HUGE_VAL;
-  }
-  return value;
+  // Spelled without a decimal point, which is the one thing the locale could
+  // change: the digits, then a power of ten for the fraction. strtod rounds
+  // correctly and gives infinity or zero where the value is out of range.
+  std::string spelled = integer + fraction;
+  if (!fraction.empty()) spelled += "e-" + std::to_string(fraction.size());
+  return std::strtod(spelled.c_str(), nullptr);
 }
 
 std::string RenderFeet(float value) {
   // Exact: a single times ten needs at most 28 significant bits.
-  const auto tenths =
-      static_cast<std::int64_t>(std::floor(static_cast<double>(value) * 10.0 + 0.5));
+  const std::int64_t tenths = Floor(static_cast<double>(value) * 10.0 + 0.5);
   const std::int64_t whole = tenths / 10;
   const auto tenth = static_cast<char>('0' + tenths % 10);
   char digits[24];

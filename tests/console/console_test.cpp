@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "console/rounding.h"
 #include "console/tone.h"
 #include "tests/support/scripted_host.h"
 
@@ -88,6 +90,27 @@ TEST(ConsoleWriting, EveryNonControlCodeIsStoredAsItIs) {
     EXPECT_EQ(console.screen().At(3, 40), code);
     EXPECT_EQ(console.screen().cursor().column, 41) << code;
   }
+}
+
+// The integer rounding stands in for nearbyint in the default rounding mode:
+// every half, its neighbours on both sides, and values too large to have a fraction.
+TEST(WholeNumbers, RoundToNearestWithTiesToEven) {
+  std::vector<double> values = {0.0,        -0.0,        0.49999999999999994,
+                                0x1p52 + 1, -0x1p52 - 1, 0x1p53 + 2,
+                                0x1p61,     22.0 * 4,    22.0 * 0.1};
+  for (int i = -70000; i <= 70000; ++i) {
+    const double half = i + 0.5;
+    for (double v : {half, std::nextafter(half, -1e9), std::nextafter(half, 1e9), double(i)}) {
+      values.push_back(v);
+      values.push_back(static_cast<float>(v));
+    }
+  }
+  for (double v : values) {
+    ASSERT_EQ(RoundHalfEven(v), static_cast<std::int64_t>(std::nearbyint(v))) << std::hexfloat << v;
+  }
+  static_assert(RoundHalfEven(2.5) == 2 && RoundHalfEven(3.5) == 4 && RoundHalfEven(-2.5) == -2);
+  EXPECT_EQ(Whole(62.5f), 62);
+  EXPECT_EQ(Whole(63.5f), 64);
 }
 
 TEST(ToneTiming, LengthsFollowTheTimerFormula) {
