@@ -5,14 +5,6 @@
 #include "console/tone.h"
 
 namespace quad3 {
-namespace {
-
-// How long an idle poll may sleep in the host while nothing is typed. Short
-// enough that a key still arrives at once (the host wakes on input), long
-// enough that a waiting loop costs next to no CPU.
-constexpr Duration kIdlePollWait = std::chrono::milliseconds(50);
-
-}  // namespace
 
 Console::Console(Host& host) : host_(host), initialCursor_(screen_.cursor()) {}
 
@@ -63,23 +55,33 @@ KeyText Console::PollKeyboard() {
     return key;
   }
   Present();
-  Duration timeout = lastPollWasEmpty_ ? kIdlePollWait : Duration{0};
-  if (auto deadline = decoder_.Deadline()) {
-    timeout = std::clamp(*deadline - host_.Now(), Duration{0}, timeout);
-  }
   std::string bytes;
-  if (host_.Read(bytes, timeout) == ReadStatus::kEndOfInput) ExitProgram();
+  if (host_.Read(bytes, IdleWait()) == ReadStatus::kEndOfInput) ExitProgram();
   decoder_.Feed(bytes, host_.Now());
   key = decoder_.Next(host_.Now());
   lastPollWasEmpty_ = key.empty();
   return key;
 }
 
+// The first empty poll only looks, so draining typed keys stays instant. A
+// waiting loop then sleeps until a key comes or something falls due: a lone
+// Escape turning into the key, or the sounding tone ending, which a host that
+// times its own sound needs to see. With nothing due it sleeps for good and
+// the process costs nothing while the user thinks.
+Duration Console::IdleWait() {
+  if (!lastPollWasEmpty_) return Duration{0};
+  const Duration now = host_.Now();
+  std::optional<Duration> due = decoder_.Deadline();
+  if (toneEnd_ > now) due = std::min(due.value_or(toneEnd_), toneEnd_);
+  if (!due) return kWaitForever;
+  return std::max(*due - now, Duration{0});
+}
+
 // From a pipe every byte is one key, as typed; waiting is all there is to do.
 KeyText Console::PollPipe() {
   while (pipeBytes_.empty()) {
     Present();
-    if (host_.Read(pipeBytes_, Duration{-1}) == ReadStatus::kEndOfInput) ExitProgram();
+    if (host_.Read(pipeBytes_, kWaitForever) == ReadStatus::kEndOfInput) ExitProgram();
   }
   KeyText key(1, pipeBytes_.front());
   pipeBytes_.erase(0, 1);

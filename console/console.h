@@ -49,6 +49,8 @@ class Console {
  private:
   KeyText PollKeyboard();
   KeyText PollPipe();
+  // How long an empty poll may wait for input.
+  Duration IdleWait();
   void Present();
 
   Host& host_;
@@ -58,8 +60,7 @@ class Console {
   std::string pipeBytes_;
   // When the last tone started is due to end; the next one starts there.
   Duration toneEnd_{0};
-  // Consecutive empty polls may block briefly so a waiting loop sleeps;
-  // the first one never does, so draining the keyboard stays instant.
+  // Only an empty poll after an empty one waits for input.
   bool lastPollWasEmpty_ = false;
   // What the host was last shown; none since a clear it has yet to draw.
   std::optional<Screen> presented_;

@@ -18,6 +18,9 @@ enum class ReadStatus {
   kEndOfInput,  // no byte will ever come again
 };
 
+// A Read timeout that waits until input arrives, however long that takes.
+inline constexpr Duration kWaitForever{-1};
+
 class Host {
  public:
   virtual ~Host() = default;

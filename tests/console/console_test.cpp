@@ -174,6 +174,45 @@ TEST(PipedInput, EachByteIsOneKeyAndTheEndExits) {
   EXPECT_TRUE(host.shown().cursor().visible) << "cursor visible again at exit";
 }
 
+// A waiting loop sleeps in the host until a key comes or something falls due;
+// with nothing due it waits for good, which ends a script that has run out.
+TEST(KeyboardInput, AnIdlePollWaitsOnlyForWhatIsDue) {
+  {
+    ScriptedHost host;
+    Console console(host);
+    EXPECT_EQ(console.PollKey(), "");
+    EXPECT_THROW(console.PollKey(), ScriptEnded) << "nothing due: the wait has no end";
+    EXPECT_EQ(host.Now(), Duration{0}) << "and no time passed looking";
+  }
+  {
+    ScriptedHost host;
+    host.Type("\x1B", milliseconds(5));
+    Console console(host);
+    EXPECT_EQ(console.PollKey(), "");
+    EXPECT_EQ(console.PollKey(), "") << "a lone Escape may still become a sequence";
+    EXPECT_EQ(console.PollKey(), "\x1B") << "its deadline is due";
+    EXPECT_EQ(host.Now(), milliseconds(5) + KeyDecoder::kEscapeTimeout);
+  }
+  {
+    ScriptedHost host;
+    Console console(host);
+    console.Tone(200, 4);
+    EXPECT_EQ(console.PollKey(), "");
+    EXPECT_EQ(console.PollKey(), "");
+    EXPECT_EQ(host.Now(), ToneLength(4)) << "the end of the sounding tone is due";
+    EXPECT_THROW(console.PollKey(), ScriptEnded);
+  }
+}
+
+TEST(KeyboardInput, AKeyTypedDuringALongWaitArrivesWhenTyped) {
+  ScriptedHost host;
+  host.Type("5", milliseconds(1234));
+  Console console(host);
+  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(console.PollKey(), "5");
+  EXPECT_EQ(host.Now(), milliseconds(1234));
+}
+
 TEST(KeyboardInput, PollReturnsEmptyWhenNothingIsTyped) {
   ScriptedHost host;
   host.Type("5");

@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace quad3 {
-namespace {
-
-// Virtual time a program may wait with nothing left in the script before the
-// host decides it is waiting for good. Longer than any tone or key timeout.
-constexpr Duration kIdleLimit = std::chrono::seconds(10);
-
-}  // namespace
 
 ScriptedHost& ScriptedHost::Type(std::string_view bytes, Duration gap) {
   script_.push_back({std::string(bytes), gap});
@@ -32,7 +25,8 @@ ReadStatus ScriptedHost::Read(std::string& out, Duration timeout) {
   if (timeout == Duration{0}) return ReadStatus::kOk;
   if (script_.empty()) {
     if (!keyboard_) return ReadStatus::kEndOfInput;
-    if (now_ - lastDelivery_ > kIdleLimit) throw ScriptEnded{};
+    // Nothing due and nothing left to type: the program would wait for good.
+    if (timeout < Duration{0}) throw ScriptEnded{};
     now_ += timeout;
     return ReadStatus::kOk;
   }

@@ -18,8 +18,8 @@ struct ToneRecord {
   bool operator==(const ToneRecord&) const = default;
 };
 
-// Thrown when the program waits for a key that the script will never give:
-// the test has seen all it scripted.
+// Thrown when the program waits with no end for a key that the script will
+// never give: the test has seen all it scripted.
 struct ScriptEnded {};
 
 class ScriptedHost : public Host {
