@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "hosts/terminal/terminal_render.h"
@@ -16,13 +17,18 @@
 namespace quad3 {
 namespace {
 
-constexpr std::string_view kSizeNotice = "quad3 needs an 80 x 25 terminal";
-
-// Unknown sizes (0 x 0, or no answer) count as large enough.
-bool WindowTooSmall(int fd) {
+// The window's size when it is too small for the screen. Unknown sizes
+// (0 x 0, or no answer) count as large enough.
+std::optional<winsize> SizeTooSmall(int fd) {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
-  return size.ws_row < kRows || size.ws_col < kColumns;
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  if (size.ws_row >= kRows && size.ws_col >= kColumns) return {};
+  return size;
+}
+
+std::string SizeNotice(const winsize& size) {
+  return "quad3 needs " + std::to_string(kColumns) + " x " + std::to_string(kRows) +
+         "; this window is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row);
 }
 
 timespec ToTimespec(Duration duration) {
@@ -45,7 +51,7 @@ struct TerminalHost::State {
         inputTty(isatty(inputFd) == 1),
         outputTty(isatty(outputFd) == 1),
         signals(inputTty ? inputFd : -1, outputTty ? outputFd : -1, SignalRestoreSequence(profile)),
-        tooSmall(outputTty && WindowTooSmall(outputFd)) {}
+        tooSmall(outputTty ? SizeTooSmall(outputFd) : std::nullopt) {}
 
   const TerminalProfile profile;
   const int in;
@@ -59,7 +65,8 @@ struct TerminalHost::State {
   std::string pending;
   Screen latest;
   bool haveLatest = false;
-  bool tooSmall;
+  // Set while the window is too small: only the size notice shows.
+  std::optional<winsize> tooSmall;
   bool noticeShown = false;
   bool modesMarked = false;
   bool outputGone = false;
@@ -117,7 +124,7 @@ void TerminalHost::Show(const Screen& screen) {
 void TerminalHost::Present() {
   State& s = *state_;
   if (s.tooSmall) {
-    if (!s.noticeShown) s.renderer.RenderNotice(kSizeNotice, s.pending);
+    if (!s.noticeShown) s.renderer.RenderNotice(SizeNotice(*s.tooSmall), s.pending);
     s.noticeShown = true;
   } else if (s.haveLatest) {
     s.renderer.Render(s.latest, s.pending);
@@ -130,7 +137,7 @@ void TerminalHost::HandleSignalEvents() {
   const TerminalEvents events = s.signals.TakeEvents();
   if (!events.resized && !events.resumed) return;
   if (!s.outputTty) return;
-  s.tooSmall = WindowTooSmall(s.out);
+  s.tooSmall = SizeTooSmall(s.out);
   if (!s.renderer.started()) return;
   s.renderer.Redraw(s.pending);
   s.noticeShown = false;
@@ -188,6 +195,8 @@ ReadStatus TerminalHost::Read(std::string& out, Duration timeout) {
     if (fds[0].revents != 0) {
       char bytes[256];
       const ssize_t count = read(s.in, bytes, sizeof bytes);
+      // Nobody answers a question they cannot see; a script's keys are all kept.
+      if (count > 0 && s.noticeShown && s.inputTty) continue;
       if (count > 0) {
         out.append(bytes, static_cast<std::size_t>(count));
         return ReadStatus::kOk;
@@ -251,8 +260,13 @@ void TerminalHost::Teardown() {
   TerminalSignals::Hold hold;
   if (s.renderer.started()) {
     s.renderer.Leave(s.pending);
-    // Not our own exit (an exception): keep the drawing above what follows.
-    if (!s.finished) s.pending += kParkBelowScreen;
+    if (!s.finished) {
+      // Not our own exit (an exception): keep the drawing above what follows.
+      s.pending += kParkBelowScreen;
+    } else if (s.noticeShown) {
+      // The shell's prompt goes below the notice, not after it.
+      s.pending += "\r\n";
+    }
   }
   Flush();
   s.signals.Release();

@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -51,6 +52,11 @@ struct SessionOptions {
   // forkpty starts directly leads an orphaned process group, whose stops the
   // kernel refuses.
   bool asJob = false;
+  // Files that take the place of the terminal as standard input, output or
+  // error; the terminal stays the controlling one.
+  std::string stdinFile = {};
+  std::string stdoutFile = {};
+  std::string stderrFile = {};
 };
 
 class Session {
@@ -115,6 +121,14 @@ class Session {
 
   void Type(std::string_view keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Types `keys` and returns once the program has read them: its count of
+  // bytes read goes up by their number.
+  bool TypeAndWaitRead(std::string_view keys) {
+    const long before = BytesRead();
+    Type(keys);
+    return WaitFor([&] { return BytesRead() >= before + static_cast<long>(keys.size()); });
   }
 
   void Resize(unsigned short rows, unsigned short columns) {
@@ -194,9 +208,19 @@ class Session {
 
   [[noreturn]] void Exec(char** envp) {
     for (int sig : options_.ignoredSignals) signal(sig, SIG_IGN);
+    Redirect(options_.stdinFile, O_RDONLY, STDIN_FILENO);
+    Redirect(options_.stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+    Redirect(options_.stderrFile, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     execve(QUAD3_BINARY, std::array<char*, 2>{const_cast<char*>(QUAD3_BINARY), nullptr}.data(),
            envp);
     _exit(127);
+  }
+
+  static void Redirect(const std::string& file, int flags, int fd) {
+    if (file.empty()) return;
+    const int opened = open(file.c_str(), flags, 0600);
+    if (opened < 0 || dup2(opened, fd) < 0) _exit(122);
+    close(opened);
   }
 
   // In the forkpty child: what a job-control shell does for one foreground job.
@@ -225,6 +249,17 @@ class Session {
       tcsetpgrp(STDIN_FILENO, job);
       kill(-job, SIGCONT);
     }
+  }
+
+  // All the program has read so far, from any descriptor.
+  long BytesRead() const {
+    std::ifstream io("/proc/" + std::to_string(pid()) + "/io");
+    std::string name;
+    long count = -1;
+    while (io >> name >> count) {
+      if (name == "rchar:") return count;
+    }
+    return -1;
   }
 
   // Reads `size` bytes the job's parent reports, keeping the emulator fed meanwhile.

@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,29 @@ using testing::SessionOptions;
 
 constexpr std::string_view kFirstQuestion = "WOULD YOU LIKE TO USE THE PROGRAM  Y or N";
 constexpr std::string_view kModesOff = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h";
+
+// A private directory for files that stand in for standard streams.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quad3-e2e-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    path_ = pattern;
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+  std::string Write(const std::string& name, std::string_view content) const {
+    std::ofstream(Path(name), std::ios::binary) << content;
+    return Path(name);
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream file(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+
+ private:
+  std::filesystem::path path_;
+};
 
 TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
   Session session;
@@ -107,19 +133,33 @@ TEST(Terminal, StoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
 }
 
-TEST(Terminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
-  Session session;
+// A remote session rings the bell for every tone, so a tone cannot go unseen.
+const SessionOptions kBellForTones{
+    .environment = {{"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"}}};
+
+bool ShowsNotice(Session& session, std::string_view size) {
+  return session.WaitFor([&] {
+    return session.terminal().Text().starts_with("quad3 needs 80 x 25; this window is " +
+                                                 std::string(size) + "\n");
+  });
+}
+
+// Guards an answer given to a question nobody could see, and a notice that
+// keeps the size the window had first.
+TEST(Terminal, SmallWindowShowsANoticeAndThrowsKeysAwayUntilItIsLargeEnough) {
+  Session session(kBellForTones);
   ASSERT_TRUE(session.WaitForText(kFirstQuestion));
   const std::string drawn = session.terminal().Text();
   EXPECT_EQ(drawn, ScreenText("introduction"));
 
   session.Resize(20, 60);
-  EXPECT_TRUE(session.WaitFor([&] {
-    return session.terminal().Text().starts_with("quad3 needs an 80 x 25 terminal\n");
-  })) << session.terminal().Text();
+  EXPECT_TRUE(ShowsNotice(session, "60 x 20")) << session.terminal().Text();
+  ASSERT_TRUE(session.TypeAndWaitRead("yx"));
+  session.Resize(24, 80);
+  EXPECT_TRUE(ShowsNotice(session, "80 x 24")) << session.terminal().Text();
   session.Resize(kRows, kColumns);
   EXPECT_TRUE(session.WaitForScreen(drawn)) << session.terminal().Text();
-  EXPECT_TRUE(session.Running());
+  EXPECT_EQ(session.terminal().bells(), 0) << "a key thrown away sounds nothing";
 
   session.Type("n");
   const std::optional<int> status = session.WaitExit();
@@ -127,6 +167,36 @@ TEST(Terminal, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_EQ(session.terminal().Text(), ScreenText("farewell"));
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+std::string RowText(const std::string& text, int row) {
+  std::size_t start = 0;
+  for (int i = 1; i < row; ++i) start = text.find('\n', start) + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// Guards a shell prompt written onto the end of the notice, whether a signal
+// ends the program or its piped keys do; those keys are not thrown away.
+TEST(Terminal, EndingWhileTheNoticeShowsLeavesTheCursorOnAFreshLine) {
+  const TempDir dir;
+  const std::string keys = dir.Write("keys", "n");
+  struct Case {
+    const char* name;
+    std::string stdinFile;
+  };
+  for (const Case& c : {Case{"signal", ""}, Case{"piped keys", keys}}) {
+    Session session(SessionOptions{.rows = 20, .columns = 60, .stdinFile = c.stdinFile});
+    ASSERT_TRUE(ShowsNotice(session, "60 x 20")) << c.name << "\n" << session.terminal().Text();
+    if (c.stdinFile.empty()) kill(session.pid(), SIGTERM);
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << c.name;
+    if (!c.stdinFile.empty()) {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << *status;
+    }
+    EXPECT_EQ(session.terminal().cursorColumn(), 1) << c.name;
+    EXPECT_EQ(RowText(session.terminal().Text(), session.terminal().cursorRow()), "") << c.name;
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << c.name;
+  }
 }
 
 // Guards a program that spins or hangs on a terminal that is gone: the kernel's

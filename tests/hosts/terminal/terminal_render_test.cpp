@@ -214,9 +214,9 @@ TEST(TerminalRenderer, RedrawsEverythingOnAFreshDisplay) {
   EXPECT_EQ(resized.Text(), screen.Text());
 
   out.clear();
-  renderer.RenderNotice("quad3 needs an 80 x 25 terminal", out);
+  renderer.RenderNotice("quad3 needs 80 x 25; this window is 60 x 20", out);
   resized.Feed(out);
-  EXPECT_EQ(resized.Text(), WithText(1, 1, "quad3 needs an 80 x 25 terminal").Text());
+  EXPECT_EQ(resized.Text(), WithText(1, 1, "quad3 needs 80 x 25; this window is 60 x 20").Text());
   resized.Feed(Rendered(renderer, screen));
   EXPECT_EQ(resized.Text(), screen.Text());
 }
