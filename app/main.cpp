@@ -1,7 +1,34 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/program.h"
 #include "hosts/platform_host.h"
 
-int main() {
+namespace {
+
+// Written with the C library alone: no host exists yet, so the terminal is
+// never put into raw mode or drawn on.
+int Reply(const quad3::CommandLineAnswer& answer) {
+  std::fputs(answer.standardError.c_str(), stderr);
+  if (std::fputs(answer.standardOutput.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "quad3: cannot write the answer: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return answer.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(arguments);
+  if (!answer.runProgram) return Reply(answer);
+
   const std::unique_ptr<quad3::Host> host = quad3::MakePlatformHost();
   if (!host) return 1;
   quad3::Console console(*host);

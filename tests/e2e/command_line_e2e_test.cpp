@@ -1,0 +1,130 @@
+// The built program given arguments at a terminal, as a user types them:
+// standard input and output on a pseudo-terminal, standard error apart. An
+// answer must reach the right stream and leave the terminal as it was; the
+// full-screen program would draw and wait instead.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace quad3 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+  int status = -1;       // as waitpid reports it; -1 when it had to be killed
+  std::string terminal;  // every byte the terminal received
+  std::string standardError;
+  bool settingsKept = false;
+};
+
+// Appends what `fd` has now; false when it had nothing.
+bool Drain(int fd, std::string& into) {
+  char bytes[4096];
+  const ssize_t count = read(fd, bytes, sizeof bytes);
+  if (count > 0) into.append(bytes, static_cast<std::size_t>(count));
+  return count > 0;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+Outcome RunAtTerminal(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), QUAD3_BINARY);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int errors[2];
+  EXPECT_EQ(pipe(errors), 0);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    dup2(errors[1], STDERR_FILENO);
+    close(errors[0]);
+    close(errors[1]);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execv(QUAD3_BINARY, argv.data());
+    _exit(127);
+  }
+  close(errors[1]);
+  termios before{};
+  tcgetattr(master, &before);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  fcntl(errors[0], F_SETFL, O_NONBLOCK);
+
+  Outcome outcome;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  bool exited = false;
+  int status = 0;
+  while (!exited && Clock::now() < deadline) {
+    pollfd ready[] = {{master, POLLIN, 0}, {errors[0], POLLIN, 0}};
+    poll(ready, 2, 10);
+    Drain(master, outcome.terminal);
+    Drain(errors[0], outcome.standardError);
+    exited = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  } else {
+    outcome.status = status;
+  }
+  while (Drain(master, outcome.terminal) || Drain(errors[0], outcome.standardError)) {
+  }
+  termios after{};
+  tcgetattr(master, &after);
+  outcome.settingsKept = SameSettings(before, after);
+  close(master);
+  close(errors[0]);
+  return outcome;
+}
+
+struct Case {
+  std::vector<std::string> arguments;
+  int status;
+  std::string terminalStarts;  // what standard output begins with, \n as the terminal shows it
+  std::string standardError;
+};
+
+TEST(CommandLineAtTerminal, AnswersOnTheirOwnStreamAndLeaveTheTerminalAlone) {
+  const Case cases[] = {
+      {{"--version"}, 0, "quad3 " QUAD3_VERSION "\r\n", ""},
+      {{"--help"}, 0, "Usage: quad3\r\n", ""},
+      {{"--frequency"}, 2, "", "quad3: unknown option '--frequency' (see quad3 --help)\n"},
+      {{"14.2"}, 2, "", "quad3: unexpected argument '14.2' (see quad3 --help)\n"},
+      {{"14.2", "7"}, 2, "", "quad3: unexpected argument '14.2' (see quad3 --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const Outcome outcome = RunAtTerminal(c.arguments);
+    ASSERT_NE(outcome.status, -1) << "still running: " << outcome.terminal;
+    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == c.status)
+        << outcome.status;
+    EXPECT_TRUE(outcome.terminal.starts_with(c.terminalStarts)) << outcome.terminal;
+    if (c.terminalStarts.empty()) {
+      EXPECT_EQ(outcome.terminal, "");
+    }
+    EXPECT_EQ(outcome.terminal.find('\x1b'), std::string::npos) << outcome.terminal;
+    EXPECT_EQ(outcome.standardError, c.standardError);
+    EXPECT_TRUE(outcome.settingsKept);
+  }
+}
+
+}  // namespace
+}  // namespace quad3
