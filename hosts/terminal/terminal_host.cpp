@@ -44,14 +44,16 @@ std::string SignalRestoreSequence(const TerminalProfile& profile) {
 }  // namespace
 
 struct TerminalHost::State {
-  State(int inputFd, int outputFd, const TerminalProfile& profile)
+  State(int inputFd, int outputFd, const TerminalProfile& profile,
+        const ToneOutputFactory& makeTones)
       : profile(profile),
         in(inputFd),
         out(outputFd),
         inputTty(isatty(inputFd) == 1),
         outputTty(isatty(outputFd) == 1),
         signals(inputTty ? inputFd : -1, outputTty ? outputFd : -1, SignalRestoreSequence(profile)),
-        tooSmall(outputTty ? SizeTooSmall(outputFd) : std::nullopt) {}
+        tooSmall(outputTty ? SizeTooSmall(outputFd) : std::nullopt),
+        tones(makeTones(outputFd, bell)) {}
 
   const TerminalProfile profile;
   const int in;
@@ -81,8 +83,8 @@ struct TerminalHost::State {
     std::string& pending;
   };
   Bell bell{pending};
-  // Chosen when the first tone is due; declared after what it rings.
-  std::unique_ptr<ToneOutput> tones = MakeToneOutputChosenOnFirstTone(out, bell);
+  // Declared after what it rings.
+  std::unique_ptr<ToneOutput> tones;
 
   // Tells the signal handlers whether there are modes to switch off.
   void MarkModes() {
@@ -92,11 +94,12 @@ struct TerminalHost::State {
   }
 };
 
-TerminalHost::TerminalHost(int inputFd, int outputFd)
-    : TerminalHost(inputFd, outputFd, ProfileFromEnvironment()) {}
+TerminalHost::TerminalHost(int inputFd, int outputFd, const ToneOutputFactory& makeTones)
+    : TerminalHost(inputFd, outputFd, ProfileFromEnvironment(), makeTones) {}
 
-TerminalHost::TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile)
-    : state_(std::make_unique<State>(inputFd, outputFd, profile)) {}
+TerminalHost::TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile,
+                           const ToneOutputFactory& makeTones)
+    : state_(std::make_unique<State>(inputFd, outputFd, profile, makeTones)) {}
 
 TerminalHost::~TerminalHost() {
   Teardown();

@@ -4,19 +4,27 @@
 // UTF-8) and only changed cells sent, and the terminal put back exactly as it
 // was on every way out.
 
+#include <functional>
 #include <memory>
 
 #include "console/host.h"
 #include "hosts/terminal/terminal_render.h"
+#include "hosts/terminal/tone_output.h"
 
 namespace quad3 {
 
+// Makes the tone output of a host writing to `outputFd`; `bell` rings in the
+// host's own output and outlives what is made. The program passes
+// MakeToneOutputChosenOnFirstTone; tests pass a silent or recording output.
+using ToneOutputFactory = std::function<std::unique_ptr<ToneOutput>(int outputFd, BellSink& bell)>;
+
 class TerminalHost : public Host {
  public:
-  // Standard input and output by default; tests pass pseudo-terminal or pipe
-  // ends. The locale and TERM decide the profile unless one is given.
-  explicit TerminalHost(int inputFd = 0, int outputFd = 1);
-  TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile);
+  // The program passes standard input and output, tests pseudo-terminal or
+  // pipe ends. The locale and TERM decide the profile unless one is given.
+  TerminalHost(int inputFd, int outputFd, const ToneOutputFactory& makeTones);
+  TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile,
+               const ToneOutputFactory& makeTones);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

@@ -40,6 +40,10 @@ inline bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// The sessions' ALSA configuration unless a test gives its own: no device,
+// so every tone rings the terminal's bell.
+inline constexpr const char* kNoSoundDeviceConfig = QUAD3_E2E_DIR "/no_sound_device.conf";
+
 struct SessionOptions {
   unsigned short rows = kRows;
   unsigned short columns = kColumns;
@@ -198,6 +202,11 @@ class Session {
     // A UTF-8 xterm unless a test says otherwise, whatever the tests run under.
     variables["TERM"] = "xterm-256color";
     variables["LC_ALL"] = "C.UTF-8";
+    // Tones go where the tests say, never to the machine's speakers: not a
+    // remote session, and the sessions' own sound configuration.
+    variables["SSH_CONNECTION"] = std::nullopt;
+    variables["SSH_TTY"] = std::nullopt;
+    variables["ALSA_CONFIG_PATH"] = kNoSoundDeviceConfig;
     for (const auto& [name, value] : options_.environment) variables[name] = value;
     std::vector<std::string> environment;
     for (const auto& [name, value] : variables) {

@@ -8,6 +8,9 @@ set -euo pipefail
 binary=$1
 fixtures=$2
 export LC_ALL=C.UTF-8 TERM=xterm-256color
+# Tones ring the bell, never the machine's speakers: see no_sound_device.conf.
+unset SSH_CONNECTION SSH_TTY
+export ALSA_CONFIG_PATH="$(cd "$(dirname "$0")" && pwd)/no_sound_device.conf"
 work=$(mktemp -d)
 socket="quad3-e2e-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "tests/hosts/terminal/virtual_terminal.h"
 
@@ -92,6 +93,41 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+std::unique_ptr<ToneOutput> Silent(int, BellSink&) {
+  return MakeSilentToneOutput();
+}
+std::unique_ptr<ToneOutput> Bell(int, BellSink& bell) {
+  return MakeBellToneOutput(bell);
+}
+
+struct ToneLog {
+  struct Started {
+    int frequency;
+    Duration start;
+    Duration length;
+    bool operator==(const Started&) const = default;
+  };
+  std::vector<Started> started;
+  int silenced = 0;
+  bool gone = false;
+};
+
+class RecordingOutput final : public ToneOutput {
+ public:
+  explicit RecordingOutput(ToneLog& log) : log_(log) {}
+  ~RecordingOutput() override { log_.gone = true; }
+  RecordingOutput(const RecordingOutput&) = delete;
+  RecordingOutput& operator=(const RecordingOutput&) = delete;
+  void Start(int frequency, Duration start, Duration length) override {
+    log_.started.push_back({frequency, start, length});
+  }
+  void Silence() override { ++log_.silenced; }
+  ToneKind Kind() const override { return ToneKind::kSoundDevice; }
+
+ private:
+  ToneLog& log_;
+};
+
 Screen Greeting() {
   Screen screen;
   screen.MoveTo(12, 22);
@@ -103,7 +139,7 @@ Screen Greeting() {
 TEST(TerminalHostOnPipes, ReadsBytesUntilTheInputEnds) {
   Pipe input;
   Pipe output;
-  TerminalHost host(input.read(), output.write());
+  TerminalHost host(input.read(), output.write(), Silent);
   EXPECT_FALSE(host.InputIsKeyboard());
 
   std::string bytes;
@@ -120,7 +156,7 @@ TEST(TerminalHostOnPipes, ReadsBytesUntilTheInputEnds) {
 TEST(TerminalHostOnPipes, WakesTheMomentInputArrives) {
   Pipe input;
   Pipe output;
-  TerminalHost host(input.read(), output.write());
+  TerminalHost host(input.read(), output.write(), Silent);
   std::thread typist([&] {
     std::this_thread::sleep_for(30ms);
     input.Send("y");
@@ -137,7 +173,7 @@ TEST(TerminalHostOnPipes, WritesOnlyTheFinalScreenAsText) {
   Pipe input;
   Pipe output;
   {
-    TerminalHost host(input.read(), output.write());
+    TerminalHost host(input.read(), output.write(), Silent);
     host.Clear();
     host.Show(Greeting());
     host.StartTone(300, host.Now(), 170ms);
@@ -153,7 +189,7 @@ TEST(TerminalHostOnPipes, SurvivesAReaderThatWentAway) {
   Pipe input;
   Pipe output;
   output.CloseRead();
-  TerminalHost host(input.read(), output.write());
+  TerminalHost host(input.read(), output.write(), Silent);
   host.Finish(Greeting());
   SUCCEED();
 }
@@ -161,7 +197,7 @@ TEST(TerminalHostOnPipes, SurvivesAReaderThatWentAway) {
 TEST(TerminalHostOnTerminal, RunsRawAndPutsTheSettingsBack) {
   PseudoTerminal pty;
   {
-    TerminalHost host(pty.slave(), pty.slave());
+    TerminalHost host(pty.slave(), pty.slave(), Silent);
     EXPECT_TRUE(host.InputIsKeyboard());
     const termios raw = pty.Current();
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
@@ -176,7 +212,7 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   PseudoTerminal pty;
   VirtualTerminal terminal;
   // An xterm-like terminal whatever TERM the tests run under.
-  TerminalHost host(pty.slave(), pty.slave(), TerminalProfile{});
+  TerminalHost host(pty.slave(), pty.slave(), TerminalProfile{}, Bell);
   host.Clear();
   host.Show(Greeting());
   EXPECT_EQ(pty.Output(), "") << "drawing is buffered until the program waits";
@@ -202,10 +238,29 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   EXPECT_TRUE(SameSettings(pty.Current(), pty.initial()));
 }
 
+TEST(TerminalHostOnTerminal, HandsTonesToTheOutputItWasGivenAndEndsItFirst) {
+  PseudoTerminal pty;
+  ToneLog log;
+  TerminalHost host(pty.slave(), pty.slave(), [&](int outputFd, BellSink&) {
+    EXPECT_EQ(outputFd, pty.slave());
+    return std::make_unique<RecordingOutput>(log);
+  });
+  host.Clear();
+  host.StartTone(300, 5ms, 170ms);
+  host.SilenceTone();
+  const std::vector<ToneLog::Started> want = {{300, 5ms, 170ms}};
+  EXPECT_EQ(log.started, want);
+  EXPECT_EQ(log.silenced, 1);
+  EXPECT_EQ(pty.Output().find('\a'), std::string::npos) << "no bell beside the output";
+  EXPECT_FALSE(log.gone);
+  host.Finish(Greeting());
+  EXPECT_TRUE(log.gone) << "a tone outlived the program's end";
+}
+
 // Guards a program that spins or dies when its terminal disappears.
 TEST(TerminalHostOnTerminal, EndsTheInputWhenTheTerminalHangsUp) {
   PseudoTerminal pty;
-  TerminalHost host(pty.slave(), pty.slave());
+  TerminalHost host(pty.slave(), pty.slave(), Silent);
   host.Clear();
   host.Show(Greeting());
   pty.HangUp();

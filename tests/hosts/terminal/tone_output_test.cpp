@@ -531,32 +531,12 @@ BellCount CountBells(std::string_view bytes) {
   return count;
 }
 
-// Scoped environment variable.
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    setenv(name, value, 1);
-  }
-  ~EnvironmentVariable() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
-TEST(TerminalBell, SshChirpRingsInTheScreensOwnStream) {
-  const EnvironmentVariable ssh("SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22");
+TEST(TerminalBell, ChirpRingsInTheScreensOwnStream) {
   PseudoTerminal pty;
   ASSERT_GE(pty.terminal(), 0);
   {
-    TerminalHost host(pty.terminal(), pty.terminal());
+    TerminalHost host(pty.terminal(), pty.terminal(),
+                      [](int, BellSink& bell) { return MakeBellToneOutput(bell); });
     Console console(host);
     console.ClearScreen();
     console.PutText("WRONG KEY");
