@@ -257,8 +257,8 @@ void TerminalHost::Teardown() {
   State& s = *state_;
   if (s.tornDown) return;
   s.tornDown = true;
-  // Silences what still sounds and gives standard error back before the
-  // terminal is.
+  // Silences what still sounds, and no sound worker is left that could have
+  // standard error quieted while the terminal is given back.
   s.tones.reset();
   TerminalSignals::Hold hold;
   if (s.renderer.started()) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/terminal/standard_error.h"
+
 namespace quad3 {
 namespace {
 
@@ -105,6 +107,8 @@ void ResumeFromSignal() {
 }
 
 void OnEndingSignal(int sig) {
+  // First, so that whatever reports the end is seen.
+  RestoreStandardError();
   RestoreFromSignal();
   SetDisposition(sig, SIG_DFL);
   Unblock(sig);

@@ -2,10 +2,8 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +18,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "hosts/terminal/standard_error.h"
 
 namespace quad3 {
 namespace {
@@ -98,30 +98,6 @@ std::optional<AlsaLibrary> LoadAlsa(const char* name) {
   // PipeWire) leave threads and exit handlers behind that must not outlive its code.
   return alsa;
 }
-
-// Sound servers' client code prints on standard error from its own threads
-// whenever it likes, which on a terminal lands on the screen. While the device
-// is in use standard error goes to /dev/null; it comes back afterwards.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0 || null == STDERR_FILENO) return;
-    dup2(null, STDERR_FILENO);
-    close(null);
-  }
-  // A standard error that was closed keeps /dev/null: better than a stray descriptor.
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
 
 // Threads started meanwhile (ours and any a sound library starts from it)
 // never take a signal meant for the program.
@@ -208,7 +184,10 @@ struct ToneRequest {
 class SoundDeviceOutput final : public ToneOutput {
  public:
   SoundDeviceOutput(const AlsaLibrary& alsa, const SoundDeviceOptions& options)
-      : alsa_(alsa), device_(options.device), idleClose_(options.idleClose) {}
+      : alsa_(alsa),
+        device_(options.device),
+        idleClose_(options.idleClose),
+        screenFd_(options.screenFd) {}
 
   ~SoundDeviceOutput() override {
     {
@@ -300,7 +279,10 @@ class SoundDeviceOutput final : public ToneOutput {
   }
 
   bool Reopen() {
-    pcm_ = OpenPcm(alsa_, device_, period_);
+    {
+      const QuietStandardErrorOnScreen quiet(screenFd_);
+      pcm_ = OpenPcm(alsa_, device_, period_);
+    }
     chunk_.resize(period_);
     return pcm_ != nullptr;
   }
@@ -389,11 +371,10 @@ class SoundDeviceOutput final : public ToneOutput {
     return true;
   }
 
-  // Declared first so that it is undone last, once the device is closed.
-  QuietStderr quiet_;
   AlsaLibrary alsa_;
   std::string device_;
   std::chrono::milliseconds idleClose_;
+  int screenFd_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

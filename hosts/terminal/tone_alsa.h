@@ -15,10 +15,13 @@ struct SoundDeviceOptions {
   const char* device = "default";
   // The device is given back this long after the last tone was handed over.
   std::chrono::milliseconds idleClose{3000};
+  // The screen's terminal, or -1. While the device opens, standard error goes
+  // to /dev/null if it is this terminal (see standard_error.h).
+  int screenFd = -1;
 };
 
 // The sound device opened for tones, or null when the library or the device is
-// missing. Nothing a sound library prints reaches standard error while it lives.
+// missing. The library's own error messages are silenced.
 std::unique_ptr<ToneOutput> OpenSoundDevice(const SoundDeviceOptions& options = {});
 
 }  // namespace quad3

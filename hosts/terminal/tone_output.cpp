@@ -66,7 +66,7 @@ ToneProbes SystemToneProbes(int outputFd) {
       .outputIsTerminal = [outputFd] { return isatty(outputFd) == 1; },
       .remoteSession = [] { return EnvironmentHas("SSH_CONNECTION") || EnvironmentHas("SSH_TTY"); },
       .openConsoleBeeper = [outputFd] { return OpenConsoleBeeper(outputFd); },
-      .openSoundDevice = [] { return OpenSoundDevice(); },
+      .openSoundDevice = [outputFd] { return OpenSoundDevice({.screenFd = outputFd}); },
   };
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/alsa_config.h"
+#include "tests/support/temp_dir.h"
 
 namespace quad3 {
 namespace {
@@ -86,6 +88,39 @@ TEST(Terminal, SignalKeysAreWrongKeysThatOnlySoundTones) {
   const std::optional<int> status = session.WaitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+std::filesystem::path DescriptorTarget(pid_t pid, int fd) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
+                                       error);
+}
+
+// A desktop terminal whose default sound device opens (a recording here):
+// the tones go there and not to the bell, nothing but the picture reaches the
+// screen, and standard error, where a crash would be reported, is the
+// terminal again once the device is open.
+TEST(Terminal, ToneOnASoundDeviceLeavesStandardErrorOnTheTerminal) {
+  const testing::TempDir dir;
+  const std::filesystem::path recording = dir.path() / "tones.raw";
+  const std::filesystem::path config = dir.path() / "asound.conf";
+  std::ofstream(config) << testing::RecordingAlsaConfig(recording);
+  Session session(SessionOptions{.environment = {{"ALSA_CONFIG_PATH", config.string()}}});
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << session.terminal().Text();
+
+  session.Type("x");
+  ASSERT_TRUE(session.WaitFor([&] { return !testing::ReadRecording(recording).empty(); }))
+      << "nothing played on the device";
+  EXPECT_EQ(DescriptorTarget(session.pid(), 2), DescriptorTarget(session.pid(), 1));
+
+  session.Type("n");
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(session.terminal().Text(), ScreenText("farewell"));
+  EXPECT_EQ(session.terminal().bells(), 0);
+  const std::vector<std::int16_t> samples = testing::ReadRecording(recording);
+  EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; }));
 }
 
 // A signal that ends the program first puts the terminal back, then ends it

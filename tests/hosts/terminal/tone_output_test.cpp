@@ -22,13 +22,16 @@
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/tone_alsa.h"
 #include "hosts/terminal/tone_beeper.h"
+#include "tests/support/alsa_config.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace quad3 {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using testing::TempDir;
 
 constexpr double kSampleRate = 48000;
 
@@ -200,23 +203,6 @@ TEST(BellOutput, ChosenForSshRingsThroughTheSink) {
 // ---------------------------------------------------------------------------
 // The sound device, recorded through ALSA's file plugin
 
-// A directory of its own for each test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quad3-tone-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // Points ALSA at a configuration of the test's own for the test's duration.
 class AlsaConfig {
  public:
@@ -354,15 +340,7 @@ class RecordedTones : public ::testing::Test {
  protected:
   std::vector<std::int16_t> Record(void (*play)(Console&)) {
     const fs::path raw = dir_.path() / "tones.raw";
-    const AlsaConfig config(dir_.path() / "asound.conf",
-                            "pcm.!default {\n"
-                            "  type file\n"
-                            "  slave.pcm { type null }\n"
-                            "  file \"" +
-                                raw.string() +
-                                "\"\n"
-                                "  format \"raw\"\n"
-                                "}\n");
+    const AlsaConfig config(dir_.path() / "asound.conf", testing::RecordingAlsaConfig(raw));
     {
       const auto device = OpenSoundDevice();
       if (device == nullptr) {
@@ -375,11 +353,7 @@ class RecordedTones : public ::testing::Test {
       // Teardown drops whatever still sounds, so let the last tone finish first.
       host.WaitUntil(host.lastEnd() + 50ms);
     }
-    std::ifstream in(raw, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
-    return samples;
+    return testing::ReadRecording(raw);
   }
 
   static void ExpectTone(const MeasuredTone& tone, int frequency, double beginMs,

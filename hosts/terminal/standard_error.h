@@ -1,0 +1,27 @@
+#pragma once
+// Standard error is where a crash, a sanitizer or std::terminate reports, so
+// it stays where it was but for one moment: sound servers' client code prints
+// on it from threads of its own while a device opens, and when standard error
+// is the screen's terminal that would land in the middle of the picture.
+
+namespace quad3 {
+
+// For its lifetime, standard error goes to /dev/null if it is the terminal
+// that `screenFd` is on; otherwise, or while another one is active, nothing
+// changes.
+class QuietStandardErrorOnScreen {
+ public:
+  explicit QuietStandardErrorOnScreen(int screenFd);
+  ~QuietStandardErrorOnScreen();
+  QuietStandardErrorOnScreen(const QuietStandardErrorOnScreen&) = delete;
+  QuietStandardErrorOnScreen& operator=(const QuietStandardErrorOnScreen&) = delete;
+
+ private:
+  bool quieted_ = false;
+};
+
+// Puts a quieted standard error back at once. Async-signal-safe: the crash
+// and ending signal paths call it before anything else.
+void RestoreStandardError();
+
+}  // namespace quad3
