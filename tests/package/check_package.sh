@@ -1,0 +1,54 @@
+#!/bin/sh
+# The Debian package checked the way a user meets it, one step per test:
+#   check_package.sh build   CPACK_CONFIG WORK   packs WORK/quad3_<version>_<arch>.deb
+#   check_package.sh lintian WORK                lintian finds no error and no warning
+#   check_package.sh unpack  WORK                dpkg-deb -x into WORK/unpacked
+#   check_package.sh program WORK FIXTURES       the unpacked program through a pipe
+#   check_package.sh manual  WORK                the unpacked manual renders cleanly
+set -eu
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+the_package() {
+  set -- "$1"/quad3_*.deb
+  if [ $# -ne 1 ] || [ ! -f "$1" ]; then fail "want one package in $(dirname "$1"), found: $*"; fi
+  echo "$1"
+}
+
+step=$1
+shift
+case $step in
+  build)
+    rm -rf "$2"
+    cpack -G DEB --config "$1" -B "$2" >"$2.log" 2>&1 || { cat "$2.log" >&2; fail "cpack"; }
+    the_package "$2"
+    ;;
+  lintian)
+    lintian --fail-on error,warning "$(the_package "$1")"
+    ;;
+  unpack)
+    rm -rf "$1/unpacked"
+    dpkg-deb -x "$(the_package "$1")" "$1/unpacked"
+    for file in usr/bin/quad3 usr/share/man/man1/quad3.1.gz usr/share/doc/quad3/copyright \
+      usr/share/doc/quad3/changelog.gz; do
+      [ -f "$1/unpacked/$file" ] || fail "the package has no $file"
+    done
+    ;;
+  program)
+    # The screen as text, compared with the fixture's rows (its last line is the cursor).
+    printf n | LC_ALL=C.UTF-8 "$1/unpacked/usr/bin/quad3" >"$1/farewell" ||
+      fail "exit status $?"
+    sed '$d' "$2/farewell.txt" | diff -u - "$1/farewell" >&2 || fail "not the farewell screen"
+    ;;
+  manual)
+    man --warnings -l "$1/unpacked/usr/share/man/man1/quad3.1.gz" >"$1/manual" 2>"$1/warnings"
+    [ ! -s "$1/warnings" ] || { cat "$1/warnings" >&2; fail "the manual renders with warnings"; }
+    grep -q "EXIT STATUS" "$1/manual" || fail "the manual rendered empty"
+    ;;
+  *)
+    fail "unknown step $step"
+    ;;
+esac
