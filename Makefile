@@ -1,27 +1,47 @@
-# Thin wrapper: CMake does the building, these targets give the two commands
-# the README promises plus the measurement ones.
+# Thin wrapper: CMake does the building, these targets give the commands the
+# README promises plus the measurement ones. Each first installs the Debian
+# packages of its own group (scripts/setup.sh), and no more.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build run test bench fuzz fuzz-short fuzz-build sanitize clean
+.PHONY: all setup build run install package test bench fuzz fuzz-short fuzz-build sanitize clean
 
 all: build
 
+# Everything any target here needs.
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh test bench
 
-$(BUILD)/Makefile:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+setup-%:
+	@scripts/setup.sh $*
 
-build: setup $(BUILD)/Makefile
-	cmake --build $(BUILD) -j $(JOBS)
+# A new build folder starts without the tests, so that building and running
+# need none of the test tools; `make test` turns them on.
+build: setup-run
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DBUILD_TESTING=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target quad3 documentation
 
 run: build
 	@$(BUILD)/quad3
 
-test: build
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# One quad3_<version>_<architecture>.deb in the project's folder.
+package: setup-package build
+	rm -f $(BUILD)/quad3_*.deb
+	cd $(BUILD) && cpack -G DEB
+	mv -f $(BUILD)/quad3_*.deb .
+
+test: setup-test
+	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  $(CONFIGURE) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitize
 	@$(MAKE) --no-print-directory fuzz-short
@@ -30,7 +50,7 @@ test: build
 $(ASAN_BUILD)/Makefile:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAD3_SANITIZE=ON
 
-sanitize: setup $(ASAN_BUILD)/Makefile
+sanitize: setup-test $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -39,7 +59,7 @@ $(FUZZ_BUILD)/Makefile:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DQUAD3_FUZZ=ON -DBUILD_TESTING=OFF
 
-fuzz-build: setup $(FUZZ_BUILD)/Makefile
+fuzz-build: setup-test $(FUZZ_BUILD)/Makefile
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz-short: fuzz-build
@@ -55,11 +75,11 @@ $(BENCH_BUILD)/Makefile:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQUAD3_BENCH=ON -DBUILD_TESTING=OFF
 
-bench: setup $(BENCH_BUILD)/Makefile
+bench: setup-bench $(BENCH_BUILD)/Makefile
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quad3 ncurses_reference write_and_wait quad_bench
 	python3 bench/terminal_bench.py --quad3 $(BENCH_BUILD)/quad3 \
 	  --reference $(BENCH_BUILD)/ncurses_reference --floor $(BENCH_BUILD)/write_and_wait
 	$(BENCH_BUILD)/quad_bench
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf $(BUILD) build-* quad3_*.deb

@@ -1,11 +1,60 @@
 #!/bin/sh
-# Installs what building, running and testing quad3 needs on Debian, and
-# nothing when all of it is already there.
+# Installs the Debian packages that one make command needs, and nothing when
+# all of them are already there:
+#   scripts/setup.sh GROUP...     e.g. scripts/setup.sh run
+#   scripts/setup.sh --list GROUP print the group's packages, one a line
+# Everything missing is installed in one apt-get transaction, so a failure
+# leaves nothing half-installed. Without root it uses sudo; without sudo it
+# names the missing packages and the command that installs them, and stops.
 set -eu
 
-packages="cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
-libasound2-dev libasound2-plugins alsa-utils libvterm-dev libncurses-dev tmux python3 \
-libclang-rt-14-dev"
+# One group a line: its name, then packages and other groups (@name).
+groups='
+run      g++ cmake make libasound2-dev
+package  @run dpkg-dev file
+bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3
+windows
+web
+test     @run @package @windows @web clang libclang-rt-14-dev libgtest-dev libgmock-dev
+test     libvterm-dev tmux python3 libasound2-plugins alsa-utils lintian man-db
+'
+# Why libasound2-dev in run: the terminal host opens the sound library at
+# run time, but takes the types of its functions from the ALSA headers.
+
+usage() {
+  echo "usage: scripts/setup.sh [--list] GROUP..." >&2
+  echo "groups: $(printf '%s\n' "$groups" | awk 'NF { print $1 }' | sort -u | tr '\n' ' ')" >&2
+  exit 2
+}
+
+# The packages of the named groups, each once, in the order first named.
+packages_of() {
+  printf '%s\n' "$groups" | awk -v wanted="$*" '
+    NF { for (i = 2; i <= NF; i++) members[$1] = members[$1] " " $i; known[$1] = 1 }
+    function expand(group,    n, parts, i) {
+      if (!(group in known)) { print "setup: no group " group > "/dev/stderr"; failed = 1; return }
+      if (group in expanded) return
+      expanded[group] = 1
+      n = split(members[group], parts, " ")
+      for (i = 1; i <= n; i++) {
+        if (substr(parts[i], 1, 1) == "@") expand(substr(parts[i], 2))
+        else if (!(parts[i] in seen)) { seen[parts[i]] = 1; print parts[i] }
+      }
+    }
+    END { n = split(wanted, names, " "); for (g = 1; g <= n; g++) expand(names[g]); exit failed }'
+}
+
+list=false
+if [ "${1-}" = --list ]; then
+  list=true
+  shift
+fi
+[ $# -gt 0 ] || usage
+packages=$(packages_of "$@") || usage
+if $list; then
+  [ -z "$packages" ] || printf '%s\n' "$packages"
+  exit 0
+fi
 
 missing=""
 for p in $packages; do
@@ -15,9 +64,20 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+command="apt-get update && apt-get install --no-install-recommends$missing"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+  sudo="sudo"
+else
+  echo "setup: these Debian packages are missing:$missing" >&2
+  echo "setup: there is no sudo here; as root, run:" >&2
+  echo "  $command" >&2
+  exit 1
+fi
+
 echo "setup: installing$missing" >&2
-export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq </dev/null
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing </dev/null >&2
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing \
+  </dev/null >&2
