@@ -64,8 +64,7 @@ std::string AskYesNo(Console& console, std::string_view question, float row, flo
     // An extended key's two characters never match, nor does code 0 alone.
     const std::size_t found = key.size() == 1 ? kAcceptedKeys.find(key[0]) : std::string_view::npos;
     if (found == std::string_view::npos) {
-      console.Tone(300, 3);
-      console.Tone(500, 2);
+      console.Sound(kNotYesOrNo);
     } else {
       position = found + 1;
     }

@@ -101,6 +101,10 @@ void Console::Tone(double frequency, double duration) {
   toneEnd_ = start + length;
 }
 
+void Console::Sound(ToneSignal signal) {
+  for (const ToneStep& tone : signal) Tone(tone.frequency, tone.units);
+}
+
 void Console::ExitProgram() {
   screen_.SetCursorShape(initialCursor_.start, initialCursor_.stop);
   screen_.SetCursorVisible(true);

@@ -10,6 +10,7 @@
 #include "console/key_decoder.h"
 #include "console/rounding.h"
 #include "console/screen.h"
+#include "console/tone.h"
 
 namespace quad3 {
 
@@ -40,6 +41,8 @@ class Console {
   void PutLine(std::string_view text);
   KeyText PollKey();
   void Tone(double frequency, double duration);
+  // Each tone of `signal` in turn, through Tone.
+  void Sound(ToneSignal signal);
   [[noreturn]] void ExitProgram();
 
   const Screen& screen() const { return screen_; }

@@ -4,10 +4,28 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 
 #include "console/rounding.h"
 
 namespace quad3 {
+
+// One tone of a signal: frequency in Hz, length in the units Console::Tone takes.
+struct ToneStep {
+  int frequency = 0;
+  int units = 0;
+  bool operator==(const ToneStep&) const = default;
+};
+using ToneSignal = std::span<const ToneStep>;
+
+// The program's signals, each tone in the order heard. The entry field's:
+// Backspace with nothing typed, any other key once the field is full, and a
+// key outside the accepted set (a rising chirp).
+inline constexpr ToneStep kNothingToRubOut[] = {{400, 3}};
+inline constexpr ToneStep kFieldFull[] = {{600, 4}};
+inline constexpr ToneStep kBadKeyChirp[] = {{200, 4}, {400, 3}, {600, 2}};
+// The yes/no question's, for any key but Y or N.
+inline constexpr ToneStep kNotYesOrNo[] = {{300, 3}, {500, 2}};
 
 // Exact length of a tone of `units`, rounded to the nanosecond.
 inline std::chrono::nanoseconds ToneLength(double units) {

@@ -48,13 +48,13 @@ void EditField(Console& console, std::string& result, float row, float column, f
     if (key == kEnter) break;
     if (key == kBackspace) {
       if (buffer.empty()) {
-        console.Tone(400, 3);
+        console.Sound(kNothingToRubOut);
       } else {
         console.PutText(kRubOut);
         buffer.pop_back();
       }
     } else if (buffer.size() == maximum) {
-      console.Tone(600, 4);
+      console.Sound(kFieldFull);
     } else if (first == ' ' || (first >= lowest && first <= highest)) {
       console.PutText(key);
       buffer += key;
@@ -69,7 +69,7 @@ void EditField(Console& console, std::string& result, float row, float column, f
       console.PutText(std::string(written, kSquare));
       OpenAt(console, fieldRow, fieldColumn);
       console.Tone(200, 4);
-      console.Tone(400, 3);
+      console.Sound(kNothingToRubOut);
       console.Tone(600, 2);
     }
   }

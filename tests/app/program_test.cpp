@@ -15,7 +15,7 @@ using std::chrono::milliseconds;
 struct ProgramRun {
   bool exited = false;
   Screen screen;
-  std::vector<ToneRecord> tones;
+  std::vector<ToneStep> tones;
 };
 
 // Runs the whole program until it exits or waits for a key the script lacks.
@@ -30,7 +30,7 @@ ProgramRun RunProgram(ScriptedHost& host) {
   } catch (const ScriptEnded&) {
   }
   run.screen = console.screen();
-  run.tones = host.tones();
+  run.tones = host.ToneSteps();
   return run;
 }
 
@@ -38,12 +38,6 @@ ProgramRun RunKeys(const std::vector<std::string>& keys) {
   ScriptedHost host;
   for (const std::string& key : keys) host.Type(key, milliseconds(50));
   return RunProgram(host);
-}
-
-std::vector<int> Frequencies(const std::vector<ToneRecord>& tones) {
-  std::vector<int> frequencies;
-  for (const ToneRecord& t : tones) frequencies.push_back(t.frequency);
-  return frequencies;
 }
 
 TEST(MainProgram, IntroductionWaitsForTheFirstAnswer) {
@@ -57,8 +51,7 @@ TEST(MainProgram, WrongKeysAtTheQuestionOnlyWarn) {
   const ProgramRun run = RunKeys({"x", "7", "\r", "\x1B[A", "\x03"});
   EXPECT_FALSE(run.exited);
   EXPECT_TRUE(testing::ScreenMatches(run.screen, "introduction")) << "nothing is written";
-  EXPECT_EQ(Frequencies(run.tones),
-            (std::vector<int>{300, 500, 300, 500, 300, 500, 300, 500, 300, 500}));
+  EXPECT_EQ(run.tones, Heard({kNotYesOrNo, kNotYesOrNo, kNotYesOrNo, kNotYesOrNo, kNotYesOrNo}));
 }
 
 TEST(MainProgram, NoLeadsToTheFarewellAndExit) {
@@ -140,7 +133,7 @@ TEST(DesignPass, SecondDesignStartsFromAClearedScreen) {
 TEST(DesignPass, WrongKeyAtTheSecondQuestionOnlyWarns) {
   const ProgramRun run = RunKeys({"y", "14.2\r", "q"});
   EXPECT_TRUE(testing::ScreenMatches(run.screen, "results_14_2"));
-  EXPECT_EQ(Frequencies(run.tones), (std::vector<int>{300, 500}));
+  EXPECT_EQ(run.tones, Heard({kNotYesOrNo}));
 }
 
 }  // namespace

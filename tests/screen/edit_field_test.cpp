@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "console/tone.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/scripted_host.h"
 
@@ -13,18 +12,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
-struct Beep {
-  int frequency;
-  double units;
-};
-
-const std::vector<Beep> kChirp = {{200, 4}, {400, 3}, {600, 2}};
-
 struct FieldRun {
   bool returned = false;
   std::string result;
   Screen screen;
-  std::vector<ToneRecord> tones;
+  std::vector<ToneStep> tones;
 };
 
 // The field as the frequency entry uses it, over its six placeholders.
@@ -42,25 +34,8 @@ FieldRun RunFrequencyField(ScriptedHost& host) {
     // Still waiting for a key: the screen shows the field mid-entry.
   }
   run.screen = console.screen();
-  run.tones = host.tones();
+  run.tones = host.ToneSteps();
   return run;
-}
-
-std::vector<Beep> Beeps(const std::vector<ToneRecord>& tones) {
-  std::vector<Beep> beeps;
-  for (const ToneRecord& t : tones) {
-    for (double units : {2.0, 3.0, 4.0}) {
-      if (t.length == ToneLength(units)) beeps.push_back({t.frequency, units});
-    }
-  }
-  return beeps;
-}
-
-bool operator==(const Beep& a, const Beep& b) {
-  return a.frequency == b.frequency && a.units == b.units;
-}
-void PrintTo(const Beep& b, std::ostream* os) {
-  *os << b.frequency << "x" << b.units;
 }
 
 struct Scenario {
@@ -69,7 +44,7 @@ struct Scenario {
   std::string fixture;            // empty: screen not compared
   bool returns;
   std::string result;
-  std::vector<Beep> beeps;
+  std::vector<ToneStep> tones;
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) {
@@ -90,8 +65,7 @@ TEST_P(EditFieldScenario, ScreenResultAndTones) {
   if (!s.fixture.empty()) {
     EXPECT_TRUE(testing::ScreenMatches(run.screen, s.fixture));
   }
-  EXPECT_EQ(Beeps(run.tones), s.beeps);
-  EXPECT_EQ(run.tones.size(), s.beeps.size()) << "every tone has a known length";
+  EXPECT_EQ(run.tones, s.tones);
 }
 
 const Scenario kScenarios[] = {
@@ -103,27 +77,42 @@ const Scenario kScenarios[] = {
      "field_full_then_backspace",
      true,
      "12345",
-     {{600, 4}, {600, 4}, {600, 4}}},
-    {"BadKeyShowsMessageAndRubsOut", {"1", "2", "X"}, "field_bad_key", false, "", kChirp},
-    {"TypingResumesAtTheFirstCell", {"1", "2", "X", "7", "\r"}, "field_7", true, "7", kChirp},
+     Heard({kFieldFull, kFieldFull, kFieldFull})},
+    {"BadKeyShowsMessageAndRubsOut",
+     {"1", "2", "X"},
+     "field_bad_key",
+     false,
+     "",
+     Heard({kBadKeyChirp})},
+    {"TypingResumesAtTheFirstCell",
+     {"1", "2", "X", "7", "\r"},
+     "field_7",
+     true,
+     "7",
+     Heard({kBadKeyChirp})},
     {"BadKeyRubsOutCellsBackspaceLeft",
      {"1234", "\b", "\b", "X", "5", "\r"},
      "field_5_after_backspaces",
      true,
      "5",
-     kChirp},
-    {"BadKeyBeforeTypingLeavesPlaceholders", {"X"}, "field_bad_key_first", false, "", kChirp},
-    {"ArrowKeyIsABadKey", {"3", "\x1B[A"}, "field_arrow", false, "", kChirp},
-    {"EscapeIsABadKey", {"\x1B", "\r"}, "", true, "", kChirp},
-    {"TabIsABadKey", {"\t", "\r"}, "", true, "", kChirp},
-    {"FunctionKeyIsABadKey", {"\x1BOP", "\r"}, "", true, "", kChirp},
+     Heard({kBadKeyChirp})},
+    {"BadKeyBeforeTypingLeavesPlaceholders",
+     {"X"},
+     "field_bad_key_first",
+     false,
+     "",
+     Heard({kBadKeyChirp})},
+    {"ArrowKeyIsABadKey", {"3", "\x1B[A"}, "field_arrow", false, "", Heard({kBadKeyChirp})},
+    {"EscapeIsABadKey", {"\x1B", "\r"}, "", true, "", Heard({kBadKeyChirp})},
+    {"TabIsABadKey", {"\t", "\r"}, "", true, "", Heard({kBadKeyChirp})},
+    {"FunctionKeyIsABadKey", {"\x1BOP", "\r"}, "", true, "", Heard({kBadKeyChirp})},
     {"BackspaceOnEmptyAfterBadKey",
      {"X", "\b", "\r"},
      "",
      true,
      "",
-     {{200, 4}, {400, 3}, {600, 2}, {400, 3}}},
-    {"BackspaceOnEmptyField", {"\b", "\r"}, "", true, "", {{400, 3}}},
+     Heard({kBadKeyChirp, kNothingToRubOut})},
+    {"BackspaceOnEmptyField", {"\b", "\r"}, "", true, "", Heard({kNothingToRubOut})},
     {"LeadingSpaceIsKept", {" ", "5", "\r"}, "", true, " 5", {}},
     {"SlashIsInsideTheRange", {"1/2", "\r"}, "", true, "1/2", {}},
 };

@@ -50,6 +50,28 @@ void ScriptedHost::StartTone(int frequency, Duration start, Duration length) {
   tones_.push_back({frequency, start, length});
 }
 
+std::vector<ToneStep> ScriptedHost::ToneSteps() const {
+  // Far beyond any length the program uses.
+  constexpr int kLongest = 100;
+  std::vector<ToneStep> steps;
+  for (const ToneRecord& tone : tones_) {
+    int units = 0;
+    while (units <= kLongest && ToneLength(units) != tone.length) ++units;
+    steps.push_back({tone.frequency, units <= kLongest ? units : -1});
+  }
+  return steps;
+}
+
+std::vector<ToneStep> Heard(std::initializer_list<ToneSignal> signals) {
+  std::vector<ToneStep> steps;
+  for (const ToneSignal signal : signals) steps.insert(steps.end(), signal.begin(), signal.end());
+  return steps;
+}
+
+void PrintTo(const ToneStep& tone, std::ostream* os) {
+  *os << tone.frequency << " Hz x " << tone.units;
+}
+
 void ScriptedHost::Finish(const Screen& screen) {
   shown_ = screen;
   finished_ = true;

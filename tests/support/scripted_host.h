@@ -3,11 +3,14 @@
 // when the program waits, and every tone is logged with its start time.
 
 #include <deque>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/host.h"
+#include "console/tone.h"
 
 namespace quad3 {
 
@@ -22,6 +25,11 @@ struct ToneRecord {
 // never give: the test has seen all it scripted.
 struct ScriptEnded {};
 
+// The signals one after another, as a run of the program sounds them.
+std::vector<ToneStep> Heard(std::initializer_list<ToneSignal> signals);
+// How a failing test shows a tone.
+void PrintTo(const ToneStep& tone, std::ostream* os);
+
 class ScriptedHost : public Host {
  public:
   // `keyboard` false makes the input behave like a pipe: it ends with the script.
@@ -33,6 +41,9 @@ class ScriptedHost : public Host {
   ScriptedHost& TypeAhead(std::string_view bytes);
 
   const std::vector<ToneRecord>& tones() const { return tones_; }
+  // The same tones as frequency and the length in Tone's units (-1 for a
+  // length no whole number of units gives).
+  std::vector<ToneStep> ToneSteps() const;
   void ClearTones() { tones_.clear(); }
   bool finished() const { return finished_; }
   // What the display showed last (the final screen once finished).

@@ -156,14 +156,11 @@ class ToneForwardingHost final : public ScriptedHost {
 };
 
 void Chirp(Console& console) {
-  console.Tone(200, 4);
-  console.Tone(400, 3);
-  console.Tone(600, 2);
+  console.Sound(kBadKeyChirp);
 }
 
 void Warning(Console& console) {
-  console.Tone(300, 3);
-  console.Tone(500, 2);
+  console.Sound(kNotYesOrNo);
 }
 
 // Terminals drop bells closer than 200 ms, so ringing on every tone loses them unpredictably.
