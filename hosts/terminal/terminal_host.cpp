@@ -41,30 +41,70 @@ std::string SignalRestoreSequence(const TerminalProfile& profile) {
   return TerminalModesOff(profile) + std::string(kParkBelowScreen);
 }
 
+// Writes all of `bytes`; false when the descriptor no longer takes them.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    // Someone else made the descriptor non-blocking: wait until it drains.
+    pollfd ready{fd, POLLOUT, 0};
+    if (written < 0 && errno == EAGAIN && poll(&ready, 1, -1) > 0 &&
+        (ready.revents & (POLLERR | POLLHUP)) == 0) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// An output that is a terminal shows the screen live; any other gets it as
+// text at the end.
+TerminalStreams StreamsFor(int inputFd, int outputFd) {
+  const bool terminal = isatty(outputFd) == 1;
+  return {.keys = inputFd, .screen = terminal ? outputFd : -1, .text = terminal ? -1 : outputFd};
+}
+
 }  // namespace
 
 struct TerminalHost::State {
-  State(int inputFd, int outputFd, const TerminalProfile& profile,
+  State(const TerminalStreams& streams, const TerminalProfile& profile,
         const ToneOutputFactory& makeTones)
-      : profile(profile),
-        in(inputFd),
-        out(outputFd),
-        inputTty(isatty(inputFd) == 1),
-        outputTty(isatty(outputFd) == 1),
-        signals(inputTty ? inputFd : -1, outputTty ? outputFd : -1, SignalRestoreSequence(profile)),
-        tooSmall(outputTty ? SizeTooSmall(outputFd) : std::nullopt),
-        tones(makeTones(outputFd, bell)) {}
+      : ownedScreen(streams.closeScreen ? streams.screen : -1),
+        profile(profile),
+        in(streams.keys),
+        out(streams.screen),
+        text(streams.text),
+        inputTty(isatty(in) == 1),
+        outputTty(out >= 0),
+        signals(inputTty ? in : -1, out, SignalRestoreSequence(profile)),
+        tooSmall(outputTty ? SizeTooSmall(out) : std::nullopt),
+        tones(makeTones(out, bell)) {}
 
+  // Closed last, after everything that writes to it.
+  struct OwnedFd {
+    int fd;
+    ~OwnedFd() {
+      if (fd >= 0) close(fd);
+    }
+  } ownedScreen;
   const TerminalProfile profile;
   const int in;
+  // The terminal the screen is drawn on, or -1.
   const int out;
+  // Where the final screen goes as text, or -1.
+  const int text;
   const bool inputTty;
   const bool outputTty;
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   TerminalSignals signals;
   TerminalRenderer renderer{profile};
-  // Bytes waiting for the next flush.
+  // Bytes for the screen, waiting for the next flush.
   std::string pending;
+  std::string finalText;
   Screen latest;
   bool haveLatest = false;
   // Set while the window is too small: only the size notice shows.
@@ -99,7 +139,11 @@ TerminalHost::TerminalHost(int inputFd, int outputFd, const ToneOutputFactory& m
 
 TerminalHost::TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile,
                            const ToneOutputFactory& makeTones)
-    : state_(std::make_unique<State>(inputFd, outputFd, profile, makeTones)) {}
+    : TerminalHost(StreamsFor(inputFd, outputFd), profile, makeTones) {}
+
+TerminalHost::TerminalHost(const TerminalStreams& streams, const TerminalProfile& profile,
+                           const ToneOutputFactory& makeTones)
+    : state_(std::make_unique<State>(streams, profile, makeTones)) {}
 
 TerminalHost::~TerminalHost() {
   Teardown();
@@ -156,23 +200,7 @@ void TerminalHost::Flush() {
     return;
   }
   TerminalSignals::Hold hold;
-  std::string_view left = s.pending;
-  while (!left.empty()) {
-    const ssize_t written = write(s.out, left.data(), left.size());
-    if (written > 0) {
-      left.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    // Someone else made the descriptor non-blocking: wait until it drains.
-    pollfd ready{s.out, POLLOUT, 0};
-    if (written < 0 && errno == EAGAIN && poll(&ready, 1, -1) > 0 &&
-        (ready.revents & (POLLERR | POLLHUP)) == 0) {
-      continue;
-    }
-    s.outputGone = true;
-    break;
-  }
+  if (!WriteAll(s.out, s.pending)) s.outputGone = true;
   s.pending.clear();
 }
 
@@ -183,7 +211,7 @@ ReadStatus TerminalHost::Read(std::string& out, Duration timeout) {
   const Duration deadline = Now() + timeout;
   while (true) {
     // Nobody can see the screen any more: end as at the end of the input.
-    if (s.outputGone && s.outputTty) return ReadStatus::kEndOfInput;
+    if (s.outputGone) return ReadStatus::kEndOfInput;
     pollfd fds[2] = {{s.in, POLLIN, 0}, {s.signals.wakeFd(), POLLIN, 0}};
     const timespec wait = ToTimespec(deadline - Now());
     const int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, forever ? nullptr : &wait, nullptr);
@@ -242,11 +270,8 @@ void TerminalHost::SilenceTone() {
 
 void TerminalHost::Finish(const Screen& screen) {
   State& s = *state_;
-  if (s.outputTty) {
-    Show(screen);
-  } else {
-    s.pending += PlainText(screen, s.profile);
-  }
+  if (s.outputTty) Show(screen);
+  if (s.text >= 0) s.finalText = PlainText(screen, s.profile);
   s.finished = true;
   Teardown();
 }
@@ -272,6 +297,8 @@ void TerminalHost::Teardown() {
     }
   }
   Flush();
+  // Still under the signal settings that keep a closed pipe from ending the program.
+  if (s.text >= 0) WriteAll(s.text, s.finalText);
   s.signals.Release();
 }
 

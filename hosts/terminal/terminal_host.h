@@ -18,12 +18,26 @@ namespace quad3 {
 // MakeToneOutputChosenOnFirstTone; tests pass a silent or recording output.
 using ToneOutputFactory = std::function<std::unique_ptr<ToneOutput>(int outputFd, BellSink& bell)>;
 
+// Where the host takes keys from and shows what the program draws.
+struct TerminalStreams {
+  int keys = 0;
+  // The terminal the screen is drawn on live and tones sound for, or -1.
+  int screen = 1;
+  // Gets the final screen as text at the end, or -1.
+  int text = -1;
+  // The host closes `screen` when it is done with it.
+  bool closeScreen = false;
+};
+
 class TerminalHost : public Host {
  public:
-  // The program passes standard input and output, tests pseudo-terminal or
-  // pipe ends. The locale and TERM decide the profile unless one is given.
+  // Tests pass pseudo-terminal or pipe ends: a terminal output shows the
+  // screen live, any other gets it as text at the end. The locale and TERM
+  // decide the profile unless one is given.
   TerminalHost(int inputFd, int outputFd, const ToneOutputFactory& makeTones);
   TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile,
+               const ToneOutputFactory& makeTones);
+  TerminalHost(const TerminalStreams& streams, const TerminalProfile& profile,
                const ToneOutputFactory& makeTones);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;

@@ -1,7 +1,10 @@
 // The built program in a real pseudo-terminal, as a person at a terminal
 // meets it: what the emulator shows, the exit status, and the terminal
 // settings the shell gets back. Every wait is bounded; a stuck program is killed.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -252,6 +255,104 @@ TEST(Terminal, ClosedTerminalEndsTheProgramPromptly) {
     } else {
       EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << *status;
     }
+  }
+}
+
+// Guards typing blind at `quad3 > results.txt`: the screen is drawn on the
+// controlling terminal, and the file gets only the final screen.
+TEST(Redirected, OutputToAFileDrawsOnTheTerminalAndLeavesTheFarewellInTheFile) {
+  const TempDir dir;
+  Session session(SessionOptions{.stdoutFile = dir.Path("out")});
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << session.terminal().Text();
+  EXPECT_EQ(session.Settings().c_lflag & (ECHO | ICANON | ISIG), 0u) << "raw while running";
+  session.Type("n");
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(session.terminal().Text(), ScreenText("farewell"));
+  EXPECT_EQ(dir.Read("out"), ScreenText("farewell"));
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+// The descriptors of `pid` open on a terminal.
+int TerminalDescriptors(pid_t pid) {
+  int count = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry, error).string();
+    if (target.starts_with("/dev/pts/") || target == "/dev/tty") ++count;
+  }
+  return count;
+}
+
+// Guards a script run from an interactive shell touching the user's terminal:
+// keys from a pipe and output to a file never open the controlling terminal.
+TEST(Redirected, KeysAndOutputBothRedirectedLeaveTheTerminalAlone) {
+  const TempDir dir;
+  const std::string keys = dir.Path("keys");
+  ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
+  // Held open for writing so that the program waits for more keys.
+  const int script = open(keys.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(script, 0);
+  Session session(SessionOptions{.stdinFile = keys, .stdoutFile = dir.Path("out")});
+  const std::string_view typed = "y14.2\rx";
+  ASSERT_EQ(write(script, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_TRUE(session.WaitFor([&] {
+    int unread = 0;
+    return ioctl(script, FIONREAD, &unread) == 0 && unread == 0;
+  })) << "keys not taken";
+  EXPECT_EQ(TerminalDescriptors(session.pid()), 1) << "only standard error";
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << "not raw";
+  close(script);
+
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(dir.Read("out"), ScreenText("results_14_2"));
+  EXPECT_TRUE(session.output().empty())
+      << session.output().size() << " bytes to the terminal; none may go there, not even a bell";
+}
+
+// Guards a screen of escape sequences in an editor's shell buffer, wherever a
+// live screen would be drawn.
+TEST(Redirected, DumbTerminalGetsOneLineOnStandardErrorAndStatusOne) {
+  const TempDir dir;
+  const std::string keys = dir.Write("keys", "n");
+  struct Case {
+    const char* name;
+    std::string stdinFile;
+    std::string stdoutFile;
+  };
+  for (const Case& c :
+       {Case{"at the terminal", "", ""}, Case{"output to a file", "", dir.Path("out")},
+        Case{"keys from a file", keys, ""}}) {
+    Session session(SessionOptions{.environment = {{"TERM", "dumb"}},
+                                   .stdinFile = c.stdinFile,
+                                   .stdoutFile = c.stdoutFile,
+                                   .stderrFile = dir.Path("err")});
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << c.name << *status;
+    EXPECT_EQ(dir.Read("err"),
+              "quad3: this terminal (TERM=dumb) cannot show a full screen; run it in a terminal "
+              "emulator, or pipe keys in and redirect its output\n")
+        << c.name;
+    EXPECT_TRUE(session.output().empty()) << c.name << ": " << session.output().size() << " bytes";
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << c.name;
+  }
+}
+
+// A terminal that names no type is taken for an ANSI one.
+TEST(Redirected, UnsetOrEmptyTermDrawsTheScreen) {
+  for (const std::optional<std::string>& term :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    Session session(SessionOptions{.environment = {{"TERM", term}}});
+    EXPECT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << session.terminal().Text();
+    session.Type("n");
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   }
 }
 
