@@ -171,10 +171,6 @@ TEST(Terminal, StoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
 }
 
-// A remote session rings the bell for every tone, so a tone cannot go unseen.
-const SessionOptions kBellForTones{
-    .environment = {{"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"}}};
-
 bool ShowsNotice(Session& session, std::string_view size) {
   return session.WaitFor([&] {
     return session.terminal().Text().starts_with("quad3 needs 80 x 25; this window is " +
@@ -185,7 +181,7 @@ bool ShowsNotice(Session& session, std::string_view size) {
 // Guards an answer given to a question nobody could see, and a notice that
 // keeps the size the window had first.
 TEST(Terminal, SmallWindowShowsANoticeAndThrowsKeysAwayUntilItIsLargeEnough) {
-  Session session(kBellForTones);
+  Session session;
   ASSERT_TRUE(session.WaitForText(kFirstQuestion));
   const std::string drawn = session.terminal().Text();
   EXPECT_EQ(drawn, ScreenText("introduction"));
