@@ -20,9 +20,6 @@ struct ProgramExit {
   int status = 0;
 };
 
-// A key text: empty (no key), one character (code 1-255), or code 0 followed by a scan code.
-using KeyText = std::string;
-
 // Screen positions, codes and lengths travel as singles and are used as whole
 // numbers: rounded to nearest, ties to even.
 inline int Whole(float value) {

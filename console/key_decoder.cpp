@@ -154,34 +154,19 @@ MaybeStep ScanEscape(std::string_view bytes, bool stale) {
 // One UTF-8 character as its code page 437 code; malformed input is dropped
 // up to the first byte that could start something new.
 MaybeStep ScanUtf8(std::string_view bytes, bool stale) {
-  const std::uint8_t lead = Byte(bytes, 0);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return Step{1, {}};  // a stray continuation byte or a lead UTF-8 never uses
+  const Utf8Character character = DecodeUtf8(bytes);
+  switch (character.status) {
+    case Utf8Character::Status::kIncomplete:
+      if (!stale) return std::nullopt;
+      return Step{character.length, {}};
+    case Utf8Character::Status::kMalformed:
+      return Step{character.length, {}};
+    case Utf8Character::Status::kValid:
+      break;
   }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k == bytes.size()) return stale ? MaybeStep{Step{k, {}}} : std::nullopt;
-    const std::uint8_t c = Byte(bytes, k);
-    if ((c & 0xC0) != 0x80) return Step{k, {}};
-    codePoint = (codePoint << 6) | (c & 0x3F);
-  }
-  constexpr char32_t kShortestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool overlong = codePoint < kShortestOfLength[length];
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  if (overlong || surrogate || codePoint > 0x10FFFF) return Step{length, {}};
-  const auto code = UnicodeToCp437(codePoint);
-  if (!code) return Step{length, {}};
-  return Step{length, KeyText(1, static_cast<char>(*code))};
+  const auto code = UnicodeToCp437(character.codePoint);
+  if (!code) return Step{character.length, {}};
+  return Step{character.length, KeyText(1, static_cast<char>(*code))};
 }
 
 KeyText AsciiKey(char c) {

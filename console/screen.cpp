@@ -9,19 +9,6 @@ namespace {
 
 constexpr std::uint8_t kBlank = ' ';
 
-// Decodes one UTF-8 sequence at `pos`, advancing it; malformed bytes give U+FFFD.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(text[pos++]);
-  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return U'\uFFFD';
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (pos >= text.size()) return U'\uFFFD';
-    cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
-  }
-  return cp;
-}
-
 }  // namespace
 
 Screen::Screen() {
@@ -111,16 +98,15 @@ void Screen::Write(std::uint8_t code) {
   }
 }
 
-std::string Screen::RowText(int row) const {
-  std::string line;
-  for (std::uint8_t code : cells_[row - 1]) AppendCp437AsUtf8(code, line);
-  return line;
+std::string Screen::Text() const {
+  return Text(AppendCp437AsUtf8);
 }
 
-std::string Screen::Text() const {
+std::string Screen::Text(GlyphWriter writeGlyph) const {
   std::string text;
-  for (int row = 1; row <= kRows; ++row) {
-    std::string line = RowText(row);
+  for (const auto& row : cells_) {
+    std::string line;
+    for (std::uint8_t code : row) writeGlyph(code, line);
     line.erase(line.find_last_not_of(' ') + 1);
     text += line;
     text += '\n';
@@ -146,9 +132,12 @@ Screen Screen::FromText(std::string_view utf8) {
       column = 1;
       continue;
     }
-    const char32_t cp = NextCodePoint(utf8, pos);
+    const Utf8Character character = DecodeUtf8(utf8.substr(pos));
+    pos += std::max<std::size_t>(character.length, 1);
     if (column <= kColumns) {
-      screen.cells_[row - 1][column - 1] = UnicodeToCp437(cp).value_or('?');
+      const bool valid = character.status == Utf8Character::Status::kValid;
+      screen.cells_[row - 1][column - 1] =
+          valid ? UnicodeToCp437(character.codePoint).value_or('?') : '?';
     }
     ++column;
   }

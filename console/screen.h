@@ -47,10 +47,13 @@ class Screen {
   // End of line: column 1 of the next row, scrolling the text window from row 24 or 25.
   void EndLine();
 
-  // A row's 80 cells as UTF-8 glyphs.
-  std::string RowText(int row) const;
+  // Appends how one cell's code is written out.
+  using GlyphWriter = void (*)(std::uint8_t code, std::string& out);
+
   // The whole screen as 25 UTF-8 lines with trailing blanks removed.
   std::string Text() const;
+  // The same lines with each cell written by `writeGlyph`.
+  std::string Text(GlyphWriter writeGlyph) const;
   // Text() plus a line describing the cursor, for test failure messages.
   std::string Dump() const;
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "console/key_table.h"
 #include "fuzz/fuzz_support.h"
 
 namespace quad3 {
@@ -35,16 +36,11 @@ using Keys = std::vector<KeyText>;
 
 constexpr std::string_view kLaterKeys = "y14.2\r";
 
-// Scan codes an extended key may carry; any other extended key gives nothing.
-bool IsKnownScanCode(unsigned code) {
-  return code == 3 || (code >= 15 && code <= 25) || (code >= 30 && code <= 38) ||
-         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || (code >= 71 && code <= 73) ||
-         code == 75 || code == 77 || (code >= 79 && code <= 140);
-}
-
+// One character, or an extended key the PC passes on: whatever the table
+// maps a sequence to, the PC's filter must have had the last word.
 bool IsWellFormed(const KeyText& key) {
   if (key.size() == 1) return key[0] != '\0';
-  return key.size() == 2 && key[0] == '\0' && IsKnownScanCode(static_cast<unsigned char>(key[1]));
+  return key.size() == 2 && key[0] == '\0' && IsPassedScanCode(static_cast<unsigned char>(key[1]));
 }
 
 bool IsPrintableAscii(std::string_view bytes) {

@@ -180,17 +180,7 @@ char AsciiLookAlike(std::uint8_t code) {
 
 std::string PlainText(const Screen& screen, const TerminalProfile& profile) {
   if (profile.utf8) return screen.Text();
-  std::string text;
-  for (int row = 1; row <= kRows; ++row) {
-    std::string line;
-    for (int column = 1; column <= kColumns; ++column) {
-      line += AsciiLookAlike(screen.At(row, column));
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line;
-    text += '\n';
-  }
-  return text;
+  return screen.Text([](std::uint8_t code, std::string& out) { out += AsciiLookAlike(code); });
 }
 
 std::string TerminalModesOn(const TerminalProfile& profile) {

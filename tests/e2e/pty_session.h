@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/hosts/terminal/terminal_settings.h"
 #include "tests/hosts/terminal/virtual_terminal.h"
 #include "tests/support/fixtures.h"
 
@@ -34,11 +35,6 @@ namespace quad3::testing {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-inline bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 // The sessions' ALSA configuration unless a test gives its own: no device,
 // so every tone rings the terminal's bell.

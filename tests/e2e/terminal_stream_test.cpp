@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "tests/e2e/pty_session.h"
 
 namespace quad3 {
@@ -111,12 +112,10 @@ Stream Parse(std::string_view bytes) {
     } else if (byte < 0x20 || byte == 0x7F) {
       fault(at, "control byte " + std::to_string(byte));
     } else if (byte >= 0x80) {
-      const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
-      char32_t cp = byte & (0x3F >> extra);
-      for (int i = 0; i < extra && pos < bytes.size(); ++i) {
-        cp = (cp << 6) | (bytes[pos++] & 0x3F);
-      }
-      if (extra < 0 || pos - at != static_cast<std::size_t>(extra) + 1) {
+      const Utf8Character character = DecodeUtf8(bytes.substr(at));
+      pos = at + character.length;
+      const char32_t cp = character.codePoint;
+      if (character.status != Utf8Character::Status::kValid) {
         fault(at, "broken UTF-8");
       } else if (cp >= 0x80 && cp <= 0x9F) {
         fault(at, "C1 control U+00" + std::to_string(cp));

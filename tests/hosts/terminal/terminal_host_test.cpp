@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/hosts/terminal/terminal_settings.h"
 #include "tests/hosts/terminal/virtual_terminal.h"
 
 namespace quad3 {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::SameSettings;
 using testing::VirtualTerminal;
 
 class Pipe {
@@ -87,11 +89,6 @@ class PseudoTerminal {
   int slave_ = -1;
   termios initial_{};
 };
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 std::unique_ptr<ToneOutput> Silent(int, BellSink&) {
   return MakeSilentToneOutput();

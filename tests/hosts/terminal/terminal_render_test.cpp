@@ -33,12 +33,10 @@ std::u32string PrintedCodePoints(std::string_view bytes) {
       pos += 2;
       continue;
     }
-    const auto lead = static_cast<unsigned char>(bytes[pos]);
-    const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) cp = (cp << 6) | (bytes[pos + i] & 0x3F);
-    printed += cp;
-    pos += 1 + extra;
+    const Utf8Character character = DecodeUtf8(bytes.substr(pos));
+    const bool valid = character.status == Utf8Character::Status::kValid;
+    printed += valid ? character.codePoint : U'\uFFFD';
+    pos += character.length;
   }
   return printed;
 }
