@@ -155,9 +155,6 @@ class Session {
     }
     return true;
   }
-  bool WaitForText(std::string_view text) {
-    return WaitFor([&] { return terminal_.Text().find(text) != std::string::npos; });
-  }
   bool WaitForScreen(const std::string& text) {
     return WaitFor([&] { return terminal_.Text() == text; });
   }

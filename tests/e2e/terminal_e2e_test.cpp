@@ -29,36 +29,13 @@ using testing::SameSettings;
 using testing::ScreenText;
 using testing::Session;
 using testing::SessionOptions;
+using testing::TempDir;
 
-constexpr std::string_view kFirstQuestion = "WOULD YOU LIKE TO USE THE PROGRAM  Y or N";
 constexpr std::string_view kModesOff = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h";
-
-// A private directory for files that stand in for standard streams.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quad3-e2e-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, std::string_view content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
-    return Path(name);
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream file(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
   Session session;
-  ASSERT_TRUE(session.WaitForText(kFirstQuestion)) << session.terminal().Text();
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << session.terminal().Text();
   EXPECT_EQ(session.Settings().c_lflag & (ECHO | ICANON | ISIG), 0u) << "raw while running";
   EXPECT_FALSE(session.terminal().cursorVisible());
 
@@ -78,7 +55,7 @@ TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
 // Guards keys that would stop or suspend the program in a cooked terminal.
 TEST(Terminal, SignalKeysAreWrongKeysThatOnlySoundTones) {
   Session session;
-  ASSERT_TRUE(session.WaitForText(kFirstQuestion));
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
   for (std::string_view key : {"\x03", "\x1a", "\x1c"}) {
     const int bells = session.terminal().bells();
     session.Type(key);
@@ -104,7 +81,7 @@ std::filesystem::path DescriptorTarget(pid_t pid, int fd) {
 // screen, and standard error, where a crash would be reported, is the
 // terminal again once the device is open.
 TEST(Terminal, ToneOnASoundDeviceLeavesStandardErrorOnTheTerminal) {
-  const testing::TempDir dir;
+  const TempDir dir;
   const std::filesystem::path recording = dir.path() / "tones.raw";
   const std::filesystem::path config = dir.path() / "asound.conf";
   std::ofstream(config) << testing::RecordingAlsaConfig(recording);
@@ -131,7 +108,7 @@ TEST(Terminal, ToneOnASoundDeviceLeavesStandardErrorOnTheTerminal) {
 TEST(Terminal, EndingSignalsRestoreTheTerminalAndEndTheProgramByThemselves) {
   for (int sig : {SIGTERM, SIGHUP}) {
     Session session;
-    ASSERT_TRUE(session.WaitForText(kFirstQuestion));
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
     kill(session.pid(), sig);
     const std::optional<int> status = session.WaitExit();
     ASSERT_TRUE(status.has_value()) << strsignal(sig) << ": still running";
@@ -146,7 +123,7 @@ TEST(Terminal, EndingSignalsRestoreTheTerminalAndEndTheProgramByThemselves) {
 // return that keeps the picture the shell drew over.
 TEST(Terminal, StoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
   Session session(SessionOptions{.asJob = true});
-  ASSERT_TRUE(session.WaitForText(kFirstQuestion));
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
   const std::string drawn = session.terminal().Text();
 
   kill(session.pid(), SIGTSTP);
@@ -182,7 +159,7 @@ bool ShowsNotice(Session& session, std::string_view size) {
 // keeps the size the window had first.
 TEST(Terminal, SmallWindowShowsANoticeAndThrowsKeysAwayUntilItIsLargeEnough) {
   Session session;
-  ASSERT_TRUE(session.WaitForText(kFirstQuestion));
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
   const std::string drawn = session.terminal().Text();
   EXPECT_EQ(drawn, ScreenText("introduction"));
 
@@ -242,7 +219,7 @@ TEST(Terminal, ClosedTerminalEndsTheProgramPromptly) {
   };
   for (const Case& c : {Case{"hang-up signal", {}}, Case{"hang-up ignored", {SIGHUP}}}) {
     Session session(SessionOptions{.ignoredSignals = c.ignored});
-    ASSERT_TRUE(session.WaitForText(kFirstQuestion)) << c.name;
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << c.name;
     session.HangUp();
     const std::optional<int> status = session.WaitExit(3s);
     ASSERT_TRUE(status.has_value()) << c.name << ": still running";

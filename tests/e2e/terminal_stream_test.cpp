@@ -23,32 +23,13 @@ using testing::ScreenText;
 using testing::Session;
 using testing::SessionOptions;
 
-struct CursorState {
-  int row = 0;
-  int column = 0;
-  bool visible = false;
-};
-
-// The cursor line of a fixture: "cursor: row 13, column 1, visible, shape 6-7".
-CursorState FixtureCursor(const std::string& fixture) {
-  const std::string text = testing::ReadFixture(fixture);
-  CursorState cursor;
-  char visibility[16] = {};
-  EXPECT_EQ(std::sscanf(text.c_str() + text.rfind("cursor:"), "cursor: row %d, column %d, %15[a-z]",
-                        &cursor.row, &cursor.column, visibility),
-            3)
-      << fixture;
-  cursor.visible = std::string_view(visibility) == "visible";
-  return cursor;
-}
-
 // A fixture's text as a terminal without UTF-8 shows it, with nothing beyond ASCII left.
 std::string AsciiScreenText(const std::string& fixture) {
   std::string ascii = testing::AsciiLookAlikes(ScreenText(fixture));
   for (char c : ascii) EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << "glyph left";
   return ascii;
 }
-bool ShowsFixture(Session& session, const std::string& text, const CursorState& cursor) {
+bool ShowsFixture(Session& session, const std::string& text, const Cursor& cursor) {
   const testing::VirtualTerminal& terminal = session.terminal();
   if (terminal.Text() != text || terminal.cursorVisible() != cursor.visible) return false;
   return !cursor.visible ||
@@ -60,7 +41,7 @@ void TypeAndExpect(Session& session, std::string_view keys, const std::string& f
                    bool ascii = false) {
   if (!keys.empty()) session.Type(keys);
   const std::string text = ascii ? AsciiScreenText(fixture) : ScreenText(fixture);
-  const CursorState cursor = FixtureCursor(fixture);
+  const Cursor cursor = testing::FixtureCursor(fixture);
   EXPECT_TRUE(session.WaitFor([&] { return ShowsFixture(session, text, cursor); }))
       << "after '" << keys << "' want " << fixture << ", the emulator shows:\n"
       << session.terminal().Text() << "cursor " << session.terminal().cursorRow() << ","

@@ -16,6 +16,21 @@ std::string ReadFixture(const std::string& name) {
   return content.str();
 }
 
+Cursor FixtureCursor(const std::string& fixture) {
+  const std::string text = ReadFixture(fixture);
+  const std::size_t line = text.rfind("cursor:");
+  Cursor cursor;
+  char visibility[8] = {};
+  const int fields =
+      line == std::string::npos
+          ? 0
+          : std::sscanf(text.c_str() + line, "cursor: row %d, column %d, %7[a-z], shape %d-%d",
+                        &cursor.row, &cursor.column, visibility, &cursor.start, &cursor.stop);
+  EXPECT_EQ(fields, 5) << "no cursor line in fixture " << fixture;
+  cursor.visible = std::string_view(visibility) == "visible";
+  return cursor;
+}
+
 std::string ScreenText(const std::string& fixture) {
   std::string text = ReadFixture(fixture);
   text.erase(text.rfind("cursor:"));

@@ -12,6 +12,10 @@ namespace quad3::testing {
 
 std::string ReadFixture(const std::string& name);
 
+// The cursor a fixture's last line describes, as Screen::Dump() writes it:
+// "cursor: row 13, column 1, visible, shape 6-7".
+Cursor FixtureCursor(const std::string& fixture);
+
 // A fixture's 25 rows without its cursor line: what the program prints into a
 // pipe, and what an emulator's screen text gives.
 std::string ScreenText(const std::string& fixture);
