@@ -1,0 +1,153 @@
+// A whole session in a real terminal emulator, as a person would have it:
+// quad3 runs in a tmux pane of 80 x 25, keys go in with send-keys, and the
+// pane's text and cursor are compared with the same fixtures the scripted
+// tests use. The tmux server is the test's own, its socket in a private
+// directory that goes with it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace quad3 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FixtureCursor;
+using testing::RunShell;
+using testing::ScreenText;
+
+// `text` as one word for the shell.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class TmuxSession {
+ public:
+  TmuxSession() {
+    // The pane's shell records the terminal settings around the program and its status.
+    const std::string pane =
+        "stty -g >before; " + Quoted(QUAD3_BINARY) + "; echo $? >status; stty -g >after; sleep 600";
+    // A UTF-8 xterm, and tones that ring the bell, never the machine's
+    // speakers: not a remote session, and the sessions' own sound configuration.
+    const std::string environment =
+        "env -u SSH_CONNECTION -u SSH_TTY LC_ALL=C.UTF-8 "
+        "TERM=xterm-256color ALSA_CONFIG_PATH=" +
+        Quoted(QUAD3_E2E_DIR "/no_sound_device.conf");
+    started_ = RunShell("cd " + Quoted(dir_.path().string()) + " && " + environment + " " + Tmux() +
+                        " new-session -d -s e2e -x 80 -y 25 " + Quoted(pane))
+                   .status == 0;
+  }
+  ~TmuxSession() { RunShell(Tmux() + " kill-server 2>/dev/null"); }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool started() const { return started_; }
+
+  // Keys as tmux names them: "y", "Enter", "BSpace".
+  void Send(const std::string& keys) { RunShell(Tmux() + " send-keys -t e2e " + keys); }
+
+  std::string Pane() const { return RunShell(Tmux() + " capture-pane -p -t e2e").output; }
+
+  // Where the pane's cursor is, 1-based, and whether it shows.
+  Cursor PaneCursor() const {
+    const std::string answer =
+        RunShell(Tmux() + " display-message -p -t e2e '#{cursor_y} #{cursor_x} #{cursor_flag}'")
+            .output;
+    Cursor cursor;
+    int visible = 0;
+    if (std::sscanf(answer.c_str(), "%d %d %d", &cursor.row, &cursor.column, &visible) == 3) {
+      ++cursor.row;
+      ++cursor.column;
+      cursor.visible = visible == 1;
+    }
+    return cursor;
+  }
+
+  // Waits until the pane shows `fixture`, its cursor included.
+  ::testing::AssertionResult Shows(const std::string& fixture) const {
+    const std::string text = ScreenText(fixture);
+    const Cursor want = FixtureCursor(fixture);
+    if (WaitFor([&] { return Pane() == text && SameCursor(PaneCursor(), want); })) {
+      return ::testing::AssertionSuccess();
+    }
+    const Cursor at = PaneCursor();
+    return ::testing::AssertionFailure()
+           << "the pane does not show fixture " << fixture << "; it shows\n"
+           << Pane() << "with the cursor at row " << at.row << ", column " << at.column
+           << (at.visible ? ", visible" : ", hidden");
+  }
+
+  // Waits until the cursor is at row, column.
+  bool CursorReaches(int row, int column) const {
+    return WaitFor([&] {
+      const Cursor at = PaneCursor();
+      return at.row == row && at.column == column;
+    });
+  }
+
+  // Waits until the pane's shell has recorded the settings after the program.
+  bool ProgramEnded() const {
+    return WaitFor([&] { return !dir_.Read("after").empty(); });
+  }
+  std::string Recorded(const std::string& name) const { return dir_.Read(name); }
+
+ private:
+  std::string Tmux() const { return "tmux -S " + Quoted(dir_.Path("socket")) + " -f /dev/null"; }
+
+  static bool SameCursor(const Cursor& at, const Cursor& want) {
+    if (at.visible != want.visible) return false;
+    return !want.visible || (at.row == want.row && at.column == want.column);
+  }
+
+  template <typename Done>
+  static bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  testing::TempDir dir_;
+  bool started_ = false;
+};
+
+TEST(Tmux, WrongKeyTwoDesignsAndFarewellMatchTheFixtures) {
+  TmuxSession tmux;
+  ASSERT_TRUE(tmux.started()) << "tmux did not start";
+  ASSERT_TRUE(tmux.Shows("introduction"));
+
+  tmux.Send("y");
+  ASSERT_TRUE(tmux.Shows("entry"));
+  // A wrong key: the message appears, the field restarts at its first cell.
+  tmux.Send("1 4 X");
+  EXPECT_TRUE(tmux.Shows("entry_bad_key"));
+  tmux.Send("1 4 . 2");
+  EXPECT_TRUE(tmux.CursorReaches(4, 67)) << tmux.Pane();
+  tmux.Send("Enter");
+  EXPECT_TRUE(tmux.Shows("results_after_bad_key"));
+
+  // A second design starts from a cleared screen.
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.Shows("entry"));
+  tmux.Send("1 4 . 2 BSpace 2 Enter");
+  EXPECT_TRUE(tmux.Shows("results_14_2"));
+
+  tmux.Send("n");
+  ASSERT_TRUE(tmux.ProgramEnded()) << "still running after N";
+  EXPECT_TRUE(tmux.Shows("farewell"));
+  EXPECT_EQ(tmux.Recorded("status"), "0\n");
+  EXPECT_EQ(tmux.Recorded("after"), tmux.Recorded("before")) << "terminal settings not restored";
+}
+
+}  // namespace
+}  // namespace quad3
