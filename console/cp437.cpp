@@ -32,6 +32,30 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Each glyph's UTF-8 bytes, worked out once at compile time: the screen is
+// written out glyph by glyph.
+struct Utf8Glyph {
+  char bytes[3];
+  std::uint8_t length;
+};
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (int code = 0; code < 256; ++code) {
+    const char32_t cp = kGlyphs[code];
+    Utf8Glyph& glyph = table[code];
+    if (cp < 0x80) {
+      glyph = {{static_cast<char>(cp)}, 1};
+    } else if (cp < 0x800) {
+      glyph = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))}, 2};
+    } else {
+      glyph = {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (cp & 0x3F))},
+               3};
+    }
+  }
+  return table;
+}();
+
 // Code points sorted for the reverse lookup. Code 32 wins over the blank at
 // code 0 because the sort is stable and both map to U+0020.
 std::array<std::pair<char32_t, std::uint8_t>, 256> SortedGlyphs() {
@@ -100,8 +124,13 @@ Utf8Character DecodeUtf8(std::string_view bytes) {
   return {Status::kValid, length, codePoint};
 }
 
+std::string_view Cp437AsUtf8(std::uint8_t code) {
+  const Utf8Glyph& glyph = kUtf8Glyphs[code];
+  return {glyph.bytes, glyph.length};
+}
+
 void AppendCp437AsUtf8(std::uint8_t code, std::string& out) {
-  AppendUtf8(kGlyphs[code], out);
+  out += Cp437AsUtf8(code);
 }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {

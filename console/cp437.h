@@ -14,6 +14,8 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 
 // Appends the glyph of `code` to `out` as UTF-8.
 void AppendCp437AsUtf8(std::uint8_t code, std::string& out);
+// The glyph of `code` as UTF-8, one to three bytes.
+std::string_view Cp437AsUtf8(std::uint8_t code);
 
 // The code whose glyph is `codePoint`, if code page 437 has one.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);

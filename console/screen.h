@@ -32,6 +32,8 @@ class Screen {
 
   std::uint8_t At(int row, int column) const { return cells_[row - 1][column - 1]; }
   void Set(int row, int column, std::uint8_t code) { cells_[row - 1][column - 1] = code; }
+  // A whole row's codes, so that rows can be compared at once.
+  const std::array<std::uint8_t, kColumns>& Row(int row) const { return cells_[row - 1]; }
   const Cursor& cursor() const { return cursor_; }
 
   // All 25 rows blank, cursor home.

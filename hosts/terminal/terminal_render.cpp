@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,25 +24,6 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 // A gap longer than this costs more to rewrite than any cursor move over it.
 constexpr int kLongestGapWorthRewriting = 5;
 
-std::string Csi(int count, char final) {
-  std::string sequence = "\x1b[";
-  if (count != 1) sequence += std::to_string(count);
-  sequence += final;
-  return sequence;
-}
-
-std::string CursorPosition(int row, int column) {
-  std::string sequence = "\x1b[";
-  if (row != 1 || column != 1) sequence += std::to_string(row);
-  if (column != 1) sequence += ";" + std::to_string(column);
-  sequence += 'H';
-  return sequence;
-}
-
-void KeepShorter(std::string& best, std::string candidate) {
-  if (candidate.size() < best.size()) best = std::move(candidate);
-}
-
 // Code page 437 outside printable ASCII, as the nearest ASCII character;
 // whatever has none is a question mark. Codes 0-31, 127, then 128-255.
 constexpr std::string_view kLowLookAlikes = " oo????*#o#????*><|!?\?-|^v><L-^v";
@@ -52,6 +34,19 @@ constexpr std::string_view kHighLookAlikes =
     "++++-++++++++=+++++++++++++#####"
     "aBGpSsutFOOd?fen=+><()/~o..vn2# ";
 static_assert(kLowLookAlikes.size() == 32 && kHighLookAlikes.size() == 128);
+
+constexpr char LookAlike(std::uint8_t code) {
+  if (code < 32) return kLowLookAlikes[code];
+  if (code < 127) return static_cast<char>(code);
+  if (code == 127) return kDeleteLookAlike;
+  return kHighLookAlikes[code - 128];
+}
+
+constexpr std::array<char, 256> kAsciiLookAlikes = [] {
+  std::array<char, 256> table{};
+  for (int code = 0; code < 256; ++code) table[code] = LookAlike(static_cast<std::uint8_t>(code));
+  return table;
+}();
 
 struct TerminalMode {
   std::string_view on;
@@ -172,10 +167,7 @@ TerminalProfile ProfileFromEnvironment() {
 }
 
 char AsciiLookAlike(std::uint8_t code) {
-  if (code < 32) return kLowLookAlikes[code];
-  if (code < 127) return static_cast<char>(code);
-  if (code == 127) return kDeleteLookAlike;
-  return kHighLookAlikes[code - 128];
+  return kAsciiLookAlikes[code];
 }
 
 std::string PlainText(const Screen& screen, const TerminalProfile& profile) {
@@ -193,12 +185,62 @@ std::string TerminalModesOff(const TerminalProfile& profile) {
   return ModesOff(profile, TerminalModes(profile).size());
 }
 
-void TerminalRenderer::AppendGlyph(std::uint8_t code, std::string& out) const {
-  if (profile_.utf8) {
-    AppendCp437AsUtf8(code, out);
-  } else {
-    out += AsciiLookAlike(code);
+namespace {
+
+std::size_t Digits(int number) {
+  std::size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+void AppendNumber(int number, std::string& out) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// ESC [ count final, with a count of 1 left out.
+std::size_t CsiLength(int count) {
+  return 3 + (count != 1 ? Digits(count) : 0);
+}
+
+void AppendCsi(int count, char final, std::string& out) {
+  out += "\x1b[";
+  if (count != 1) AppendNumber(count, out);
+  out += final;
+}
+
+// ESC [ row ; column H, with the defaults left out where they may be.
+std::size_t CursorPositionLength(int row, int column) {
+  if (row == 1 && column == 1) return 3;
+  if (column == 1) return 3 + Digits(row);
+  return 4 + Digits(row) + Digits(column);
+}
+
+void AppendCursorPosition(int row, int column, std::string& out) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(row, out);
+  if (column != 1) {
+    out += ';';
+    AppendNumber(column, out);
   }
+  out += 'H';
+}
+
+// The cheapest of several ways to do something, the first of equals winning.
+template <class Way>
+struct Cheapest {
+  Way way;
+  std::size_t length;
+  void Consider(Way candidate, std::size_t candidateLength) {
+    if (candidateLength < length) *this = {candidate, candidateLength};
+  }
+};
+
+}  // namespace
+
+std::string_view TerminalRenderer::Glyph(std::uint8_t code) const {
+  if (profile_.utf8) return Cp437AsUtf8(code);
+  return {&kAsciiLookAlikes[code], 1};
 }
 
 bool TerminalRenderer::SameGlyph(std::uint8_t a, std::uint8_t b) const {
@@ -258,14 +300,21 @@ void TerminalRenderer::Render(const Screen& screen, std::string& out) {
   PlaceCursor(screen.cursor(), out);
 }
 
+// A keystroke changes a cell or two: whole rows are compared first, and only
+// a row that differs is gone through cell by cell.
 void TerminalRenderer::DrawCells(const Screen& screen, std::string& out) {
   for (int row = 1; row <= kRows; ++row) {
+    if (screen.Row(row) == shown_.Row(row)) continue;
     for (int column = 1; column <= kColumns; ++column) {
       const std::uint8_t code = screen.At(row, column);
-      if (SameGlyph(code, shown_.At(row, column))) continue;
-      MoveTo({row, column}, out);
-      AppendGlyph(code, out);
+      const std::uint8_t old = shown_.At(row, column);
+      if (code == old) continue;
+      // A code drawn with the glyph already there is only noted, so that the
+      // row compares equal next time.
       shown_.Set(row, column, code);
+      if (SameGlyph(code, old)) continue;
+      MoveTo({row, column}, out);
+      out += Glyph(code);
       // Without autowrap the cursor stays in the last column; terminals differ
       // in how they count it there, so it is placed afresh afterwards.
       if (column < kColumns) {
@@ -293,50 +342,103 @@ void TerminalRenderer::PlaceCursor(const Cursor& cursor, std::string& out) {
 
 void TerminalRenderer::MoveTo(Position to, std::string& out) {
   if (at_ == to) return;
-  std::string best = CursorPosition(to.row, to.column);
+  enum class Way { kAbsolute, kRelative, kNextLine };
+  Cheapest<Way> best{Way::kAbsolute, CursorPositionLength(to.row, to.column)};
   if (at_) {
-    std::string vertical;
-    if (to.row != at_->row) {
-      vertical = to.row > at_->row ? Csi(to.row - at_->row, 'B') : Csi(at_->row - to.row, 'A');
-      if (profile_.columnAndRowMoves) KeepShorter(vertical, "\x1b[" + std::to_string(to.row) + "d");
-    }
-    KeepShorter(best, vertical + HorizontalMove(to.row, at_->column, to.column));
+    best.Consider(Way::kRelative, VerticalMove(at_->row, to.row, nullptr) +
+                                      HorizontalMove(to.row, at_->column, to.column, nullptr));
     // Next line, first column; only above the last row, where it would scroll.
     if (to.row == at_->row + 1 && at_->row < kRows) {
-      KeepShorter(best,
-                  "\x1b"
-                  "E" +
-                      ForwardMove(to.row, 1, to.column));
+      best.Consider(Way::kNextLine, 2 + ForwardMove(to.row, 1, to.column, nullptr));
     }
   }
-  out += best;
+  switch (best.way) {
+    case Way::kAbsolute:
+      AppendCursorPosition(to.row, to.column, out);
+      break;
+    case Way::kRelative:
+      VerticalMove(at_->row, to.row, &out);
+      HorizontalMove(to.row, at_->column, to.column, &out);
+      break;
+    case Way::kNextLine:
+      out +=
+          "\x1b"
+          "E";
+      ForwardMove(to.row, 1, to.column, &out);
+      break;
+  }
   at_ = to;
 }
 
-std::string TerminalRenderer::HorizontalMove(int row, int from, int to) const {
-  if (from == to) return {};
-  std::string best = profile_.columnAndRowMoves ? Csi(to, 'G') : "\r" + ForwardMove(row, 1, to);
-  if (to > from) {
-    KeepShorter(best, ForwardMove(row, from, to));
+std::size_t TerminalRenderer::VerticalMove(int from, int to, std::string* out) const {
+  if (from == to) return 0;
+  enum class Way { kUpOrDown, kRow };
+  Cheapest<Way> best{Way::kUpOrDown, CsiLength(std::abs(to - from))};
+  if (profile_.columnAndRowMoves) best.Consider(Way::kRow, 3 + Digits(to));
+  if (out == nullptr) return best.length;
+  if (best.way == Way::kRow) {
+    *out += "\x1b[";
+    AppendNumber(to, *out);
+    *out += 'd';
   } else {
-    KeepShorter(best, Csi(from - to, 'D'));
-    if (from - to <= 3) KeepShorter(best, std::string(from - to, '\b'));
+    AppendCsi(std::abs(to - from), to > from ? 'B' : 'A', *out);
   }
-  KeepShorter(best, "\r" + ForwardMove(row, 1, to));
-  return best;
+  return best.length;
+}
+
+std::size_t TerminalRenderer::HorizontalMove(int row, int from, int to, std::string* out) const {
+  if (from == to) return 0;
+  enum class Way { kColumn, kReturn, kForward, kBack, kBackspaces };
+  const std::size_t viaReturn = 1 + ForwardMove(row, 1, to, nullptr);
+  Cheapest<Way> best = profile_.columnAndRowMoves ? Cheapest<Way>{Way::kColumn, CsiLength(to)}
+                                                  : Cheapest<Way>{Way::kReturn, viaReturn};
+  if (to > from) {
+    best.Consider(Way::kForward, ForwardMove(row, from, to, nullptr));
+  } else {
+    best.Consider(Way::kBack, CsiLength(from - to));
+    if (from - to <= 3) best.Consider(Way::kBackspaces, static_cast<std::size_t>(from - to));
+  }
+  best.Consider(Way::kReturn, viaReturn);
+  if (out == nullptr) return best.length;
+  switch (best.way) {
+    case Way::kColumn:
+      AppendCsi(to, 'G', *out);
+      break;
+    case Way::kReturn:
+      *out += '\r';
+      ForwardMove(row, 1, to, out);
+      break;
+    case Way::kForward:
+      ForwardMove(row, from, to, out);
+      break;
+    case Way::kBack:
+      AppendCsi(from - to, 'D', *out);
+      break;
+    case Way::kBackspaces:
+      out->append(static_cast<std::size_t>(from - to), '\b');
+      break;
+  }
+  return best.length;
 }
 
 // From `from` to `to` on the same row, to the right: a cursor move, or
 // simply writing the cells in between again when that is shorter.
-std::string TerminalRenderer::ForwardMove(int row, int from, int to) const {
-  if (from == to) return {};
-  std::string best = Csi(to - from, 'C');
+std::size_t TerminalRenderer::ForwardMove(int row, int from, int to, std::string* out) const {
+  if (from == to) return 0;
+  enum class Way { kForward, kRewrite };
+  Cheapest<Way> best{Way::kForward, CsiLength(to - from)};
   if (displayKnown_ && to - from <= kLongestGapWorthRewriting) {
-    std::string gap;
-    for (int column = from; column < to; ++column) AppendGlyph(shown_.At(row, column), gap);
-    KeepShorter(best, std::move(gap));
+    std::size_t rewrite = 0;
+    for (int column = from; column < to; ++column) rewrite += Glyph(shown_.At(row, column)).size();
+    best.Consider(Way::kRewrite, rewrite);
   }
-  return best;
+  if (out == nullptr) return best.length;
+  if (best.way == Way::kRewrite) {
+    for (int column = from; column < to; ++column) *out += Glyph(shown_.At(row, column));
+  } else {
+    AppendCsi(to - from, 'C', *out);
+  }
+  return best.length;
 }
 
 }  // namespace quad3

@@ -87,13 +87,17 @@ class TerminalRenderer {
   };
 
   void Start(std::string& out);
-  void AppendGlyph(std::uint8_t code, std::string& out) const;
+  // The bytes that draw a code on this terminal.
+  std::string_view Glyph(std::uint8_t code) const;
   bool SameGlyph(std::uint8_t a, std::uint8_t b) const;
   void DrawCells(const Screen& screen, std::string& out);
   void PlaceCursor(const Cursor& cursor, std::string& out);
   void MoveTo(Position to, std::string& out);
-  std::string ForwardMove(int row, int from, int to) const;
-  std::string HorizontalMove(int row, int from, int to) const;
+  // Each way of moving the cursor is priced before one is chosen: these
+  // return a move's length in bytes, and write it to `out` only when given.
+  std::size_t ForwardMove(int row, int from, int to, std::string* out) const;
+  std::size_t HorizontalMove(int row, int from, int to, std::string* out) const;
+  std::size_t VerticalMove(int from, int to, std::string* out) const;
 
   TerminalProfile profile_;
   bool started_ = false;

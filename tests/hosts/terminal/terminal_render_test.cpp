@@ -102,6 +102,9 @@ TEST(TerminalRenderer, DrawsEveryCodeAsItsGlyph) {
   EXPECT_EQ(terminal.scrolledLines(), 0);
 }
 
+// Rows are compared whole before any cell is: a change in a corner still
+// reaches the display, and a code drawn with the glyph already shown (0 and
+// 32 are both blank) sends nothing, then or at the next change in its row.
 TEST(TerminalRenderer, WritesOnlyTheCellsThatChanged) {
   TerminalRenderer renderer;
   std::string out;
@@ -109,13 +112,27 @@ TEST(TerminalRenderer, WritesOnlyTheCellsThatChanged) {
   Screen screen = WithText(4, 11, "ENTER FREQUENCY");
   renderer.Render(screen, out);
   EXPECT_EQ(Rendered(renderer, screen), "");
+  VirtualTerminal terminal;
+  terminal.Feed(out);
 
   screen.Set(4, 17, 'X');
   screen.Set(20, 70, 254);
-  const std::string update = Rendered(renderer, screen);
+  std::string update = Rendered(renderer, screen);
   EXPECT_EQ(WithoutMoves(PrintedCodePoints(update)), U"X\u25A0");
-  VirtualTerminal terminal;
-  terminal.Feed(out + update);
+  terminal.Feed(update);
+  for (const auto& [row, column] : {std::pair{1, 1}, {1, 80}, {25, 1}, {25, 80}}) {
+    screen.Set(row, column, '#');
+    update = Rendered(renderer, screen);
+    EXPECT_EQ(WithoutMoves(PrintedCodePoints(update)), U"#")
+        << "row " << row << ", column " << column;
+    terminal.Feed(update);
+  }
+  screen.Set(4, 16, 0);
+  EXPECT_EQ(Rendered(renderer, screen), "");
+  screen.Set(4, 18, 'Y');
+  update = Rendered(renderer, screen);
+  EXPECT_EQ(WithoutMoves(PrintedCodePoints(update)), U"Y");
+  terminal.Feed(update);
   EXPECT_EQ(terminal.Text(), screen.Text());
 }
 
