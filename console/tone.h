@@ -1,6 +1,9 @@
 #pragma once
-// Tone lengths as the PC timer produces them: the duration is counted in
-// units of 1/22 s, turned into timer ticks of 2048 cycles at 1193180 Hz.
+// Tone lengths as the PC timer produces them. The duration is multiplied by
+// 22 and rounded to r; the tone then lasts r + floor(r/2) steps of 2048
+// cycles of the timer's 1193180 Hz clock, 1.716 ms each. A unit is therefore
+// 33 steps, about 56.6 ms (4 units: 132 steps, 226.6 ms); an odd r gives half
+// a step less than 1.5 r, since floor drops it.
 
 #include <chrono>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "hosts/terminal/standard_error.h"
 
@@ -35,7 +36,7 @@ struct Shared {
   volatile sig_atomic_t rawOn = 0;
   volatile sig_atomic_t modesOn = 0;
   volatile sig_atomic_t suspended = 0;
-  char restore[128] = {};
+  char restore[TerminalSignals::kMaxRestoreLength] = {};
   std::size_t restoreLength = 0;
   struct sigaction previous[NSIG] = {};
   bool changed[NSIG] = {};
@@ -84,7 +85,7 @@ void Unblock(int sig) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void RestoreFromSignal() {
@@ -157,14 +158,19 @@ TerminalSignals::Hold::Hold() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig : kHeldSignals) sigaddset(&set, sig);
-  sigprocmask(SIG_BLOCK, &set, &previous_);
+  pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 
 TerminalSignals::Hold::~Hold() {
-  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view restore) {
+  // Cut short, it would leave a mode on after a signal: refuse before
+  // anything is changed.
+  if (restore.size() > kMaxRestoreLength) {
+    throw std::length_error("terminal restore sequence longer than the signal handlers' copy");
+  }
   Hold hold;
   if (g.active) return;
   owner_ = true;
@@ -172,7 +178,7 @@ TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view res
   g.active = true;
   g.inputFd = inputFd;
   g.outputFd = outputFd;
-  g.restoreLength = std::min(restore.size(), sizeof g.restore);
+  g.restoreLength = restore.size();
   std::memcpy(g.restore, restore.data(), g.restoreLength);
 
   // A vanished reader must show up as a failed write, not end the program.

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace quad3 {
@@ -18,10 +19,14 @@ struct TerminalEvents {
 
 class TerminalSignals {
  public:
+  // What the handlers keep of the restore sequence, in a buffer of their own.
+  static constexpr std::size_t kMaxRestoreLength = 128;
+
   // `inputFd` is a terminal to put into raw mode, or -1; `outputFd` is the
   // terminal that gets `restore` written when a signal ends or stops the
   // program, or -1. Only one instance may be active at a time; a second one
-  // leaves signals alone.
+  // leaves signals alone. A `restore` longer than kMaxRestoreLength throws
+  // std::length_error before anything is changed.
   TerminalSignals(int inputFd, int outputFd, std::string_view restore);
   ~TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;

@@ -8,9 +8,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "hosts/terminal/terminal_signals.h"
 #include "tests/hosts/terminal/terminal_settings.h"
 #include "tests/hosts/terminal/virtual_terminal.h"
 
@@ -252,6 +255,21 @@ TEST(TerminalHostOnTerminal, HandsTonesToTheOutputItWasGivenAndEndsItFirst) {
   EXPECT_FALSE(log.gone);
   host.Finish(Greeting());
   EXPECT_TRUE(log.gone) << "a tone outlived the program's end";
+}
+
+// Guards a restore sequence cut short, which would leave a mode on after a signal.
+TEST(TerminalSignals, RestoreThatDoesNotFitIsAnErrorAtStart) {
+  const std::string tooLong(TerminalSignals::kMaxRestoreLength + 1, 'x');
+  EXPECT_THROW(TerminalSignals(-1, -1, tooLong), std::length_error);
+  // Nothing was taken: a host can still start, and every profile's restore fits.
+  for (const bool utf8 : {true, false}) {
+    for (const char* term : {"xterm-256color", "linux", "vt220"}) {
+      Pipe input;
+      Pipe output;
+      EXPECT_NO_THROW(TerminalHost(input.read(), output.write(), ProfileFor(term, utf8), Silent))
+          << term;
+    }
+  }
 }
 
 // Guards a program that spins or dies when its terminal disappears.

@@ -136,7 +136,7 @@ TEST(TerminalRenderer, WritesOnlyTheCellsThatChanged) {
   EXPECT_EQ(terminal.Text(), screen.Text());
 }
 
-TEST(TerminalRenderer, ShowsABlockCursorOnlyWhileTheModelsIsVisible) {
+TEST(TerminalRenderer, ShowsABlockCursorOnlyWhileTheModelsIs) {
   TerminalRenderer renderer;
   VirtualTerminal terminal;
   std::string out;

@@ -347,8 +347,11 @@ class RecordedTones : public ::testing::Test {
       RealClockHost host(*device);
       Console console(host);
       play(console);
-      // Teardown drops whatever still sounds, so let the last tone finish first.
-      host.WaitUntil(host.lastEnd() + 50ms);
+      // Teardown drops whatever the worker has not handed to the device yet.
+      // The stream runs a lead-in behind the program's clock, and under
+      // sanitizers or a loaded machine the worker may wake late: a second
+      // more lets the last tone reach the recording whatever the load.
+      host.WaitUntil(host.lastEnd() + 1s);
     }
     return testing::ReadRecording(raw);
   }
