@@ -1,9 +1,10 @@
 #include "quad/number_text.h"
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 
 namespace quad3 {
@@ -50,12 +51,19 @@ double ParseNumber(std::string_view text) {
     }
   }
   if (integer.empty() && fraction.empty()) return 0.0;
-  // Spelled without a decimal point, which is the one thing the locale could
-  // change: the digits, then a power of ten for the fraction. strtod rounds
-  // correctly and gives infinity or zero where the value is out of range.
-  std::string spelled = integer + fraction;
-  if (!fraction.empty()) spelled += "e-" + std::to_string(fraction.size());
-  return std::strtod(spelled.c_str(), nullptr);
+  std::string spelled = integer.empty() ? "0" : integer;
+  if (!fraction.empty()) {
+    spelled += '.';
+    spelled += fraction;
+  }
+  // fast_float: the same correctly rounded conversion on every target (some
+  // runtimes' from_chars has no floating point, some strtod rounds loosely),
+  // header-only, blind to the locale. Out of range it gives infinity or zero,
+  // as wanted here.
+  double value = 0.0;
+  fast_float::from_chars(spelled.data(), spelled.data() + spelled.size(), value,
+                         fast_float::chars_format::fixed);
+  return value;
 }
 
 std::string RenderFeet(float value) {

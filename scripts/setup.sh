@@ -10,11 +10,11 @@ set -eu
 
 # One group a line: its name, then packages and other groups (@name).
 groups='
-run      g++ cmake make libasound2-dev
+run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
 bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3
 windows
-web
+web      emscripten nodejs chromium
 test     @run @package @windows @web clang libclang-rt-14-dev libgtest-dev libgmock-dev
 test     libvterm-dev tmux python3 libasound2-plugins alsa-utils lintian man-db
 '
