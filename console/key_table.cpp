@@ -236,7 +236,20 @@ KeyText KeyWithModifiers(const PcKey& key, int modifiers) {
   return ExtendedKey(key.plain);
 }
 
+// In the order of NamedKey; Tab's plain form is its character.
+constexpr PcKey kNamedKeys[] = {kUp,     kDown,     kLeft,   kRight,  kHome,   kEnd,
+                                kPageUp, kPageDown, kInsert, kDelete, kBackTab};
+
 }  // namespace
+
+KeyText NamedKeyText(NamedKey key, int modifiers) {
+  if (key == NamedKey::kTab && modifiers == kNoModifier) return KeyText(1, '\t');
+  return KeyWithModifiers(kNamedKeys[static_cast<int>(key)], modifiers);
+}
+
+KeyText FunctionKeyText(int number, int modifiers) {
+  return KeyWithModifiers(FunctionKey(number), modifiers);
+}
 
 KeyText KeyForSequence(std::string_view sequence, int extraModifiers) {
   const auto parsed = Parse(sequence);

@@ -31,6 +31,30 @@ KeyText KeyForSequence(std::string_view sequence, int extraModifiers);
 // empty text when the PC has no Alt key for it.
 KeyText AltKeyFor(char c);
 
+// The PC keys that type no character (Tab only with a modifier), for hosts
+// that are told which key was pressed rather than sent a sequence: a
+// browser's key events, a Windows console's key records.
+enum class NamedKey {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kTab,
+};
+
+// `key` with `modifiers`, as the PC reports it (the extended key may be one
+// the PC does not pass on).
+KeyText NamedKeyText(NamedKey key, int modifiers);
+
+// F1 to F12 (`number`) with `modifiers`.
+KeyText FunctionKeyText(int number, int modifiers);
+
 // Whether the PC passes on an extended key with this scan code.
 bool IsPassedScanCode(int scanCode);
 

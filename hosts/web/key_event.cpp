@@ -1,0 +1,148 @@
+#include "hosts/web/key_event.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "console/cp437.h"
+#include "console/key_table.h"
+
+namespace quad3 {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, NamedKey>, 11> kNamedKeys = {{
+    {"ArrowUp", NamedKey::kUp},
+    {"ArrowDown", NamedKey::kDown},
+    {"ArrowLeft", NamedKey::kLeft},
+    {"ArrowRight", NamedKey::kRight},
+    {"Home", NamedKey::kHome},
+    {"End", NamedKey::kEnd},
+    {"PageUp", NamedKey::kPageUp},
+    {"PageDown", NamedKey::kPageDown},
+    {"Insert", NamedKey::kInsert},
+    {"Delete", NamedKey::kDelete},
+    {"Tab", NamedKey::kTab},
+}};
+
+// Physical keys whose Ctrl or Alt form the PC knows, by the character they
+// type unshifted on the US layout the PC's scan codes follow.
+constexpr std::array<std::pair<std::string_view, char>, 6> kPunctuationCodes = {{
+    {"Minus", '-'},
+    {"Equal", '='},
+    {"BracketLeft", '['},
+    {"BracketRight", ']'},
+    {"Backslash", '\\'},
+    {"Space", ' '},
+}};
+
+int ModifiersOf(const KeyEvent& event) {
+  int modifiers = kNoModifier;
+  if (event.shift) modifiers |= kShiftModifier;
+  if (event.ctrl) modifiers |= kCtrlModifier;
+  if (event.alt) modifiers |= kAltModifier;
+  return modifiers;
+}
+
+// The one code point `text` spells in UTF-8, if it spells exactly one.
+std::optional<char32_t> SingleCodePoint(std::string_view text) {
+  const Utf8Character character = DecodeUtf8(text);
+  if (character.status != Utf8Character::Status::kValid || character.length != text.size()) {
+    return std::nullopt;
+  }
+  return character.codePoint;
+}
+
+// The unshifted US character of the physical key, for Ctrl and Alt forms,
+// which the PC reports by key position whatever the layout types.
+std::optional<char> UsBaseCharacter(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+    return static_cast<char>(code[3] - 'A' + 'a');
+  }
+  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
+    return code[5];
+  }
+  for (const auto& [name, c] : kPunctuationCodes) {
+    if (code == name) return c;
+  }
+  return std::nullopt;
+}
+
+// Ctrl with a character key, as the BIOS gives it.
+KeyText CtrlKeyFor(char c) {
+  if (c >= 'a' && c <= 'z') return KeyText(1, static_cast<char>(c - 'a' + 1));
+  switch (c) {
+    case '[':
+      return KeyText(1, '\x1b');
+    case '\\':
+      return KeyText(1, '\x1c');
+    case ']':
+      return KeyText(1, '\x1d');
+    case '6':
+      return KeyText(1, '\x1e');
+    case '-':
+      return KeyText(1, '\x1f');
+    case '2':
+      return ExtendedKey(3);
+    case ' ':
+      return KeyText(1, ' ');
+    default:
+      return {};
+  }
+}
+
+KeyText CharacterKey(const KeyEvent& event, char32_t typed) {
+  // AltGr composes a character of the layout; it is no Ctrl or Alt shortcut.
+  if ((event.ctrl || event.alt) && !event.altGraph) {
+    const auto base = UsBaseCharacter(event.code);
+    if (!base) return {};
+    return event.alt ? AltKeyFor(*base) : CtrlKeyFor(*base);
+  }
+  const auto code = UnicodeToCp437(typed);
+  if (!code || *code == 0) return {};
+  return KeyText(1, static_cast<char>(*code));
+}
+
+// Enter, Backspace and Escape: a control character, or with Alt an extended
+// key the PC does not pass on.
+KeyText ControlKey(const KeyEvent& event, char plain, char withCtrl, int altScanCode) {
+  if (event.alt) return ExtendedKey(altScanCode);
+  return KeyText(1, event.ctrl ? withCtrl : plain);
+}
+
+std::optional<int> FunctionKeyNumber(std::string_view key) {
+  if (key.size() < 2 || key.size() > 3 || key[0] != 'F') return std::nullopt;
+  int number = 0;
+  for (char c : key.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number > 12) return std::nullopt;
+  return number;
+}
+
+KeyText NamedKeyFor(const KeyEvent& event) {
+  const std::string_view key = event.key;
+  if (key == "Enter") return ControlKey(event, '\r', '\n', 28);
+  if (key == "Backspace") return ControlKey(event, '\b', '\x7f', 14);
+  if (key == "Escape") return ControlKey(event, '\x1b', '\x1b', 1);
+  if (const auto number = FunctionKeyNumber(key))
+    return FunctionKeyText(*number, ModifiersOf(event));
+  for (const auto& [name, named] : kNamedKeys) {
+    if (key == name) return NamedKeyText(named, ModifiersOf(event));
+  }
+  return {};
+}
+
+}  // namespace
+
+KeyText KeyTextForEvent(const KeyEvent& event) {
+  // Command-key shortcuts belong to the browser and the system.
+  if (event.meta) return {};
+  const bool copying = event.ctrl && !event.alt && event.textSelected &&
+                       UsBaseCharacter(event.code) == std::optional<char>('c');
+  if (copying) return {};
+  if (const auto typed = SingleCodePoint(event.key)) return CharacterKey(event, *typed);
+  return NamedKeyFor(event);
+}
+
+}  // namespace quad3
