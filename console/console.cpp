@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/key_table.h"
 #include "console/tone.h"
 
 namespace quad3 {
@@ -49,7 +50,7 @@ KeyText Console::PollKey() {
 }
 
 KeyText Console::PollKeyboard() {
-  KeyText key = decoder_.Next(host_.Now());
+  KeyText key = NextKey();
   if (!key.empty()) {
     lastPollWasEmpty_ = false;
     return key;
@@ -57,8 +58,12 @@ KeyText Console::PollKeyboard() {
   Present();
   std::string bytes;
   if (host_.Read(bytes, IdleWait()) == ReadStatus::kEndOfInput) ExitProgram();
-  decoder_.Feed(bytes, host_.Now());
-  key = decoder_.Next(host_.Now());
+  if (host_.ReadsKeyTexts()) {
+    keyTexts_ += bytes;
+  } else {
+    decoder_.Feed(bytes, host_.Now());
+  }
+  key = NextKey();
   lastPollWasEmpty_ = key.empty();
   return key;
 }
@@ -75,6 +80,18 @@ Duration Console::IdleWait() {
   if (toneEnd_ > now) due = std::min(due.value_or(toneEnd_), toneEnd_);
   if (!due) return kWaitForever;
   return std::max(*due - now, Duration{0});
+}
+
+KeyText Console::NextKey() {
+  if (!host_.ReadsKeyTexts()) return decoder_.Next(host_.Now());
+  while (!keyTexts_.empty()) {
+    const std::size_t length = keyTexts_.front() == '\0' ? 2 : 1;
+    if (keyTexts_.size() < length) break;
+    KeyText key = PassedByPc(keyTexts_.substr(0, length));
+    keyTexts_.erase(0, length);
+    if (!key.empty()) return key;
+  }
+  return {};
 }
 
 // From a pipe every byte is one key, as typed; waiting is all there is to do.

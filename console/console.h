@@ -48,6 +48,8 @@ class Console {
 
  private:
   KeyText PollKeyboard();
+  // The next key read and decoded, if one is complete.
+  KeyText NextKey();
   KeyText PollPipe();
   // How long an empty poll may wait for input.
   Duration IdleWait();
@@ -57,6 +59,8 @@ class Console {
   Screen screen_;
   Cursor initialCursor_;
   KeyDecoder decoder_;
+  // Keys from a host that reads key texts, not yet polled.
+  std::string keyTexts_;
   std::string pipeBytes_;
   // When the last tone started is due to end; the next one starts there.
   Duration toneEnd_{0};

@@ -28,6 +28,10 @@ class Host {
   // True when input comes from a person at a keyboard (a terminal), false
   // when it is a pipe or file that is read byte by byte.
   virtual bool InputIsKeyboard() const = 0;
+  // How the keyboard's input arrives: as the bytes a terminal sends, which
+  // the console decodes, or, from a host that is told of each key press, as
+  // key texts one after another (code 0 and a scan code for an extended key).
+  virtual bool ReadsKeyTexts() const { return false; }
 
   // The screen was cleared. The host may erase its display at the next Show
   // instead of drawing blanks; until the first Clear it shows nothing at all.

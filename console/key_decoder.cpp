@@ -184,13 +184,6 @@ MaybeStep ScanKey(std::string_view bytes, bool stale) {
   return ScanUtf8(bytes, stale);
 }
 
-// What the PC itself swallows: code 253 and extended keys it does not pass on.
-KeyText PassedByPc(KeyText key) {
-  if (key.size() == 1 && Byte(key, 0) == 253) return {};
-  if (key.size() == 2 && key[0] == '\0' && !IsPassedScanCode(Byte(key, 1))) return {};
-  return key;
-}
-
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, std::chrono::nanoseconds now) {

@@ -289,6 +289,13 @@ bool IsPassedScanCode(int scanCode) {
   });
 }
 
+KeyText PassedByPc(KeyText key) {
+  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(key[i]); };
+  if (key.size() == 1 && code(0) == 253) return {};
+  if (key.size() == 2 && key[0] == '\0' && !IsPassedScanCode(code(1))) return {};
+  return key;
+}
+
 KeyText ExtendedKey(int scanCode) {
   return KeyText{'\0', static_cast<char>(scanCode)};
 }

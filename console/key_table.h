@@ -58,6 +58,10 @@ KeyText FunctionKeyText(int number, int modifiers);
 // Whether the PC passes on an extended key with this scan code.
 bool IsPassedScanCode(int scanCode);
 
+// `key`, or the empty text when the PC itself swallows it: code 253 and
+// extended keys it does not pass on.
+KeyText PassedByPc(KeyText key);
+
 // An extended key text: code 0 then the scan code.
 KeyText ExtendedKey(int scanCode);
 

@@ -222,5 +222,20 @@ TEST(KeyboardInput, PollReturnsEmptyWhenNothingIsTyped) {
   EXPECT_EQ(host.tones().size(), 0u);
 }
 
+TEST(KeyboardInput, KeyTextsFromAHostToldOfEachPress) {
+  ScriptedHost host;
+  using namespace std::string_literals;
+  // Up, Escape, Ctrl+Up (not passed on), code 253 (swallowed), 7.
+  host.TypeKeyTexts().Type(
+      "\0H\x1b\0\x8d\xfd"s
+      "7");
+  Console console(host);
+  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(console.PollKey(), "\0H"s);
+  // Nothing can follow an Escape key text, so it needs no wait.
+  EXPECT_EQ(console.PollKey(), "\x1b");
+  EXPECT_EQ(console.PollKey(), "7");
+}
+
 }  // namespace
 }  // namespace quad3

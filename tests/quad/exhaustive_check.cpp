@@ -1,8 +1,8 @@
 #include "tests/quad/exhaustive_check.h"
 
 #include <array>
-#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "quad/dimensions.h"
@@ -17,20 +17,30 @@ namespace {
 constexpr std::string_view kAlphabet = " ./0123456789";
 constexpr std::size_t kLongestText = 6;
 
+// std::bit_cast, which the browser build's C++ library (emscripten 3.1.6)
+// does not have yet.
+template <class To, class From>
+To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 std::uint32_t Bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
+  return BitCast<std::uint32_t>(value);
 }
 
 std::string Describe(std::uint32_t bits) {
   char text[48];
-  std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(std::bit_cast<float>(bits)),
+  std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(BitCast<float>(bits)),
                 static_cast<unsigned>(bits));
   return text;
 }
 
 std::string DescribeDouble(std::uint64_t bits) {
   char text[48];
-  std::snprintf(text, sizeof text, "%a", std::bit_cast<double>(bits));
+  std::snprintf(text, sizeof text, "%a", BitCast<double>(bits));
   return text;
 }
 
@@ -99,7 +109,7 @@ Outcome CheckEveryEntryText() {
     const std::uint32_t kept = Bits(static_cast<float>(read));
     const std::uint32_t nearestSingle = exact::ParseToSingle(text);
     const std::uint64_t nearestDouble = exact::ParseToDouble(text);
-    const std::uint64_t readBits = std::bit_cast<std::uint64_t>(read);
+    const std::uint64_t readBits = BitCast<std::uint64_t>(read);
     if (kept == nearestSingle && readBits == nearestDouble) return;
     Record(outcome, '"' + std::string(text) + "\" is read as " + DescribeDouble(readBits) +
                         " and kept as " + Describe(kept) + "; the nearest double is " +
@@ -114,7 +124,7 @@ Outcome CheckEveryAcceptedFrequency(long& frequencies) {
   const auto accepted = DistinctAcceptedFrequencies();
   frequencies = static_cast<long>(accepted.size());
   for (const auto& f : accepted) {
-    const auto lengths = worked::Fields(ComputeQuad(std::bit_cast<float>(f.bits)));
+    const auto lengths = worked::Fields(ComputeQuad(BitCast<float>(f.bits)));
     const auto reference = exact::Quad(f.bits);
     for (std::size_t i = 0; i < lengths.size(); ++i) {
       ++outcome.checked;

@@ -39,6 +39,12 @@ class ScriptedHost : public Host {
   ScriptedHost& Type(std::string_view bytes, Duration gap = std::chrono::milliseconds(1));
   // Bytes already typed before the program first looks at the keyboard.
   ScriptedHost& TypeAhead(std::string_view bytes);
+  // What is typed is key texts, as from a host told of each key press,
+  // rather than a terminal's bytes.
+  ScriptedHost& TypeKeyTexts() {
+    keyTexts_ = true;
+    return *this;
+  }
 
   const std::vector<ToneRecord>& tones() const { return tones_; }
   // The same tones as frequency and the length in Tone's units (-1 for a
@@ -51,6 +57,7 @@ class ScriptedHost : public Host {
   int silenced() const { return silenced_; }
 
   bool InputIsKeyboard() const override { return keyboard_; }
+  bool ReadsKeyTexts() const override { return keyTexts_; }
   void Clear() override {}
   void Show(const Screen& screen) override { shown_ = screen; }
   ReadStatus Read(std::string& out, Duration timeout) override;
@@ -67,6 +74,7 @@ class ScriptedHost : public Host {
   };
 
   bool keyboard_;
+  bool keyTexts_ = false;
   Duration now_{0};
   Duration lastDelivery_{0};
   std::string typedAhead_;

@@ -1,0 +1,141 @@
+// The host that runs the program on a web page. The program's loops poll the
+// keyboard as on a PC; here every wait returns to the browser's event loop
+// (Asyncify unwinds the stack and rewinds it when the wait is over), so the
+// page stays alive and key presses arrive while the program waits.
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "console/host.h"
+#include "console/key_table.h"
+#include "hosts/platform_host.h"
+#include "hosts/web/key_event.h"
+
+// The page side, in web_page.js.
+extern "C" {
+void quad3_page_open();
+void quad3_page_show(const char* rows, int cursorRow, int cursorColumn, int cursorVisible,
+                     int cursorStart, int cursorStop);
+void quad3_page_tone(int frequency, double startNs, double lengthNs, double nowNs);
+void quad3_page_silence();
+void quad3_page_finish();
+// Returns after `milliseconds` (never when negative) or as soon as a key is
+// taken, whichever comes first; meanwhile the browser runs.
+void quad3_wait_for_key(double milliseconds);
+}
+
+namespace quad3 {
+namespace {
+
+// The page's modifier mask: the console's modifier bits, and AltGr.
+constexpr int kAltGraphBit = 16;
+
+double Milliseconds(Duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+class WebHost;
+// The one host of the page, the one key presses go to.
+WebHost* activeHost = nullptr;
+
+class WebHost final : public Host {
+ public:
+  WebHost() {
+    activeHost = this;
+    quad3_page_open();
+  }
+  ~WebHost() override { activeHost = nullptr; }
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // False once the program has finished: the page's keys are the browser's again.
+  bool Take(const KeyEvent& event) {
+    if (finished_) return false;
+    const KeyText key = KeyTextForEvent(event);
+    keys_ += key;
+    return !key.empty();
+  }
+
+  bool InputIsKeyboard() const override { return true; }
+  bool ReadsKeyTexts() const override { return true; }
+
+  void Clear() override { cleared_ = true; }
+
+  void Show(const Screen& screen) override {
+    if (!cleared_) return;
+    // One line per row, without the last row's line end.
+    std::string rows = screen.Text();
+    rows.pop_back();
+    const Cursor& cursor = screen.cursor();
+    quad3_page_show(rows.c_str(), cursor.row, cursor.column, cursor.visible ? 1 : 0, cursor.start,
+                    cursor.stop);
+  }
+
+  ReadStatus Read(std::string& out, Duration timeout) override {
+    if (keys_.empty() && timeout != Duration{0}) {
+      quad3_wait_for_key(timeout < Duration{0} ? -1.0 : Milliseconds(timeout));
+    }
+    out += keys_;
+    keys_.clear();
+    return ReadStatus::kOk;
+  }
+
+  Duration Now() override { return std::chrono::steady_clock::now() - start_; }
+
+  // Keys pressed meanwhile only queue up: nothing wakes this sleep early.
+  void WaitUntil(Duration time) override {
+    for (Duration left = time - Now(); left > Duration{0}; left = time - Now()) {
+      emscripten_sleep(static_cast<unsigned>(std::ceil(Milliseconds(left))));
+    }
+  }
+
+  void StartTone(int frequency, Duration start, Duration length) override {
+    quad3_page_tone(frequency, static_cast<double>(start.count()),
+                    static_cast<double>(length.count()), static_cast<double>(Now().count()));
+  }
+
+  void SilenceTone() override { quad3_page_silence(); }
+
+  void Finish(const Screen& screen) override {
+    Show(screen);
+    finished_ = true;
+    quad3_page_finish();
+  }
+
+ private:
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  // Key texts taken since the program last read.
+  std::string keys_;
+  bool cleared_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakePlatformHost() {
+  return std::make_unique<WebHost>();
+}
+
+}  // namespace quad3
+
+// Called by the page for every keydown; true when the key is the program's,
+// so the page keeps the browser from acting on it as well.
+extern "C" EMSCRIPTEN_KEEPALIVE int quad3_key_down(const char* key, const char* code, int modifiers,
+                                                   int textSelected) {
+  using namespace quad3;
+  if (activeHost == nullptr) return 0;
+  const KeyEvent event{
+      .key = key,
+      .code = code,
+      .shift = (modifiers & kShiftModifier) != 0,
+      .ctrl = (modifiers & kCtrlModifier) != 0,
+      .alt = (modifiers & kAltModifier) != 0,
+      .meta = (modifiers & kMetaModifier) != 0,
+      .altGraph = (modifiers & kAltGraphBit) != 0,
+      .textSelected = textSelected != 0,
+  };
+  return activeHost->Take(event) ? 1 : 0;
+}

@@ -1,0 +1,110 @@
+// A whole session on the web page, as a person has it: the page is opened in
+// headless Chromium, keys are pressed, and after each step the screen's text
+// is compared with the same fixtures as the other hosts. The tones of a wrong
+// key and a bad key are checked by the oscillators the page starts.
+// Usage: node web_session.mjs SITE_DIR FIXTURE_DIR
+
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { openSite, screenDump } from './page_session.mjs';
+
+const [siteDir, fixtureDir] = process.argv.slice(2);
+
+// Tone lengths as the PC timer makes them, in seconds.
+function toneSeconds(units) {
+  const r = BigInt(Math.round(22 * units));
+  const ticks = r + r / 2n;
+  const ns = (ticks * 2048n * 1_000_000_000n + 596_590n) / 1_193_180n;
+  return Number(ns) / 1e9;
+}
+
+async function expectScreen(page, fixture) {
+  const want = await readFile(join(fixtureDir, `${fixture}.txt`), 'utf8');
+  let got = '';
+  for (const deadline = Date.now() + 10_000; Date.now() < deadline;) {
+    got = await screenDump(page);
+    if (got === want) return;
+    await page.waitForTimeout(20);
+  }
+  assert.equal(got, want, `screen differs from fixture ${fixture}`);
+}
+
+async function type(page, keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+// The tones started since the last call.
+async function takeTones(page) {
+  return page.evaluate(() => window.quad3Tones.splice(0));
+}
+
+// `tones` are [frequency, units] in order: square waves, each starting where
+// the one before stops, the first at once.
+async function expectTones(page, what, tones) {
+  await page.waitForFunction((count) => window.quad3Tones.length >= count, tones.length);
+  const started = await takeTones(page);
+  assert.equal(started.length, tones.length, `${what}: ${JSON.stringify(started)}`);
+  started.forEach((tone, i) => {
+    const [frequency, units] = tones[i];
+    assert.equal(tone.type, 'square', what);
+    assert.equal(tone.frequency, frequency, `${what}: tone ${i + 1}`);
+    assert.ok(Math.abs(tone.stop - tone.start - toneSeconds(units)) < 1e-9,
+              `${what}: tone ${i + 1} lasts ${tone.stop - tone.start} s`);
+    if (i === 0) {
+      // A start the audio clock has passed already means at once.
+      assert.ok(Math.abs(tone.start - tone.startedAt) < 0.05,
+                `${what}: first tone due at once, not at ${tone.start} (clock ${tone.startedAt})`);
+    } else {
+      assert.equal(tone.start, started[i - 1].stop, `${what}: tone ${i + 1} follows without a gap`);
+    }
+  });
+}
+
+async function expectFocusAndNoReload(page) {
+  const state = await page.evaluate(() => ({
+    focus: document.activeElement && document.activeElement.id,
+    marker: window.quad3StillHere === true,
+  }));
+  assert.deepEqual(state, { focus: 'screen', marker: true }, 'page kept its focus and was not reloaded');
+}
+
+const { page, url, close } = await openSite(siteDir);
+try {
+  await page.goto(url);
+  await expectScreen(page, 'introduction');
+  await page.evaluate(() => { window.quad3StillHere = true; });
+  await expectFocusAndNoReload(page);
+
+  // A wrong key at the question: two tones, the question waits on.
+  await type(page, ['x']);
+  await expectTones(page, 'wrong key', [[300, 3], [500, 2]]);
+  // Ctrl+C is a wrong key too, unless text is selected: then it copies.
+  await page.evaluate(() => window.getSelection().selectAllChildren(document.getElementById('screen')));
+  await type(page, ['Control+c']);
+  await page.evaluate(() => window.getSelection().removeAllRanges());
+  await type(page, ['Control+c']);
+  await expectTones(page, 'Ctrl+C without a selection', [[300, 3], [500, 2]]);
+  await expectScreen(page, 'introduction');
+
+  await type(page, ['y', '1', '4', 'X']);
+  await expectTones(page, 'bad key', [[200, 4], [400, 3], [600, 2]]);
+  await expectScreen(page, 'entry_bad_key');
+  await type(page, ['1', '4', '.', '2', 'Enter']);
+  await expectScreen(page, 'results_after_bad_key');
+
+  // Keys a browser would act on are the program's: wrong keys here.
+  await type(page, ['F5', 'Tab', 'Backspace']);
+  await expectTones(page, 'F5, Tab and Backspace', [[300, 3], [500, 2], [300, 3], [500, 2], [300, 3], [500, 2]]);
+  await expectFocusAndNoReload(page);
+
+  await type(page, ['y', '1', '4', '.', '2', 'Backspace', '2', 'Enter']);
+  await expectScreen(page, 'results_14_2');
+  await type(page, ['n']);
+  await expectScreen(page, 'farewell');
+  await page.waitForFunction(() => 'finished' in document.body.dataset);
+  await expectFocusAndNoReload(page);
+  console.log('web session: introduction, wrong keys, two designs and farewell match; tones checked');
+} finally {
+  await close();
+}
