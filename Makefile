@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build run install package test bench fuzz fuzz-short fuzz-build sanitize clean
+.PHONY: all setup build run install package test bench web web-bench fuzz fuzz-short fuzz-build sanitize clean
 
 all: build
 
@@ -80,6 +80,22 @@ bench: setup-bench $(BENCH_BUILD)/Makefile
 	python3 bench/terminal_bench.py --quad3 $(BENCH_BUILD)/quad3 \
 	  --reference $(BENCH_BUILD)/ncurses_reference --floor $(BENCH_BUILD)/write_and_wait
 	$(BENCH_BUILD)/quad_bench
+	@$(MAKE) --no-print-directory web-bench
+
+# The browser build: a static site (index.html, quad3.js, quad3.wasm) in
+# $(SITE), served as it is by any static host.
+WEB_BUILD ?= build-wasm
+SITE ?= build-web
+$(WEB_BUILD)/Makefile:
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DQUAD3_SITE_DIR=$(abspath $(SITE))
+
+web: setup-web $(WEB_BUILD)/Makefile
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target quad3
+
+# The page's figures in headless Chromium: load, key to screen, site size.
+web-bench: web
+	node bench/web_bench.mjs $(SITE)
 
 clean:
 	rm -rf $(BUILD) build-* quad3_*.deb

@@ -56,13 +56,34 @@ if $list; then
   exit 0
 fi
 
+# npm comes with nodejs from some sources and is a package of its own in
+# Debian; the package is only asked for when the command is missing, since it
+# does not install beside another source's node.
+case " $(echo $packages) " in
+  *" nodejs "*) command -v npm >/dev/null 2>&1 || packages="$packages npm" ;;
+esac
+
+# The browser tests' node packages, as package-lock.json pins them, for the
+# groups that bring node; again only when the lock file changed since.
+install_node_packages() {
+  case " $(echo $packages) " in *" nodejs "*) ;; *) return 0 ;; esac
+  cd "$(dirname "$0")/.."
+  if cmp -s package-lock.json node_modules/.quad3-installed-lock; then return 0; fi
+  echo "setup: installing the node packages of package-lock.json" >&2
+  npm ci --no-audit --no-fund --loglevel=error </dev/null >&2
+  cp package-lock.json node_modules/.quad3-installed-lock
+}
+
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing="$missing $p"
   fi
 done
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+  install_node_packages
+  exit 0
+fi
 
 command="apt-get update && apt-get install --no-install-recommends$missing"
 if [ "$(id -u)" -eq 0 ]; then
@@ -81,3 +102,4 @@ $sudo apt-get update -qq </dev/null
 # shellcheck disable=SC2086
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing \
   </dev/null >&2
+install_node_packages
