@@ -30,7 +30,10 @@ inline std::vector<std::int16_t> ReadRecording(const std::filesystem::path& reco
   std::ifstream in(recording, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+  // An empty vector's data() may be null, which memcpy must never be given.
+  if (!samples.empty()) {
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+  }
   return samples;
 }
 
