@@ -73,7 +73,7 @@ TerminalStreams StreamsFor(int inputFd, int outputFd) {
 struct TerminalHost::State {
   State(const TerminalStreams& streams, const TerminalProfile& profile,
         const ToneOutputFactory& makeTones)
-      : ownedScreen(streams.closeScreen ? streams.screen : -1),
+      : ownedScreen{streams.closeScreen ? streams.screen : -1},
         profile(profile),
         in(streams.keys),
         out(streams.screen),
