@@ -56,8 +56,9 @@ struct SequenceRow {
 
 // Modifier parameters (xterm "ESC [ 1 ; 5 A", "ESC [ 5 ; 5 ~", old "ESC O 5 P")
 // and rxvt's '$' (Shift), '^' (Ctrl) and '@' (Ctrl+Shift) finals on numbered
-// keys apply to every row; they are decoded in ModifiersOf.
-const SequenceRow kSequences[] = {
+// keys apply to every row; they are decoded in ModifiersOf. Constant, so the
+// table is in the program as built, not filled in at every start.
+constexpr SequenceRow kSequences[] = {
     // xterm, normal cursor mode (also most terminals' modifier forms).
     {"[A", kUp},
     {"[B", kDown},

@@ -4,7 +4,6 @@
 #include <locale.h>
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +112,8 @@ std::string NamedCodeset(std::string_view name) {
   if (dot == std::string_view::npos) return {};
   std::string codeset;
   for (char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
-    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // ASCII folding by hand: the C library's tables would be paged in for it.
+    if (c != '-') codeset += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return codeset;
 }
@@ -154,8 +154,7 @@ TerminalProfile ProfileFor(const char* term, bool utf8) {
   const std::string_view name = term == nullptr ? "" : term;
   if (name.starts_with("linux")) {
     profile.cursorShape = TerminalProfile::CursorShape::kLinuxConsole;
-  } else if (name.size() > 2 && name.starts_with("vt") &&
-             std::isdigit(static_cast<unsigned char>(name[2]))) {
+  } else if (name.size() > 2 && name.starts_with("vt") && name[2] >= '0' && name[2] <= '9') {
     profile.cursorShape = TerminalProfile::CursorShape::kFixed;
     profile.columnAndRowMoves = false;
   }
