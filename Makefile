@@ -68,8 +68,9 @@ fuzz-short: fuzz-build
 fuzz: fuzz-build
 	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_long
 
-# Terminal figures beside an ncurses reference, then the computation's
-# Google Benchmarks; a release build of its own, apart from the tests.
+# Terminal figures beside the floor (one write, then echo) and an ncurses
+# reference, then the computation's Google Benchmarks; a release build of its
+# own, apart from the tests.
 BENCH_BUILD ?= build-bench
 $(BENCH_BUILD)/Makefile:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Terminal figures of quad3 beside a small ncurses program drawing the same
-introduction screen, both run in an 80 x 25 pseudo-terminal as a user's
-terminal would run them.
+"""Terminal figures of quad3 beside its peers, each run in an 80 x 25
+pseudo-terminal as a user's terminal would run it: the floor (a hand-written C
+program that draws the same introduction in one write and then echoes each key
+straight back, which is the pseudo-terminal's own round trip) and a small
+ncurses program drawing the same introduction.
 
 Every byte the programs write is read from the pseudo-terminal's master side
 in a tight loop that only timestamps and stores it; what the bytes show is
@@ -17,11 +19,14 @@ import fcntl
 import os
 import re
 import select
+import shutil
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 ROWS, COLUMNS = 25, 80
@@ -30,12 +35,18 @@ QUIET_SECONDS = 0.03
 # An echo is one write; a second one this soon after would still be caught.
 ECHO_QUIET_SECONDS = 0.01
 SCREEN_TIMEOUT_SECONDS = 5.0
+# No SSH_CONNECTION or SSH_TTY: the program looks for a sound device as it
+# would at the machine itself. ALSA_CONFIG_PATH is added per measurement.
 ENV = {
     "TERM": "xterm-256color",
     "LANG": "C.UTF-8",
     "PATH": "/usr/bin:/bin",
     "HOME": os.environ.get("HOME", "/"),
 }
+IDLE_SECONDS = 3.0
+# The field's chirp lasts 510 ms; the idle count starts this long after the key.
+AFTER_CHIRP_SECONDS = 1.0
+MIB = 1024 * 1024
 
 
 def now_ns():
@@ -222,7 +233,7 @@ def least_bytes(before, after, cleared, cursor_before, at=None):
 class Session:
     """One program in an 80 x 25 pseudo-terminal, every read timestamped."""
 
-    def __init__(self, argv):
+    def __init__(self, argv, extra_env=None):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         # posix_spawn (a vfork underneath) rather than fork: the exec then does
@@ -234,9 +245,9 @@ class Session:
         actions = [(os.POSIX_SPAWN_OPEN, 0, slave_path, os.O_RDWR, 0),
                    (os.POSIX_SPAWN_DUP2, 0, 1),
                    (os.POSIX_SPAWN_DUP2, 0, 2)]
+        env = dict(ENV, **(extra_env or {}))
         self.exec_ns = now_ns()
-        pid = os.posix_spawn(argv[0], argv, ENV, file_actions=actions, setsid=True)
-        self.pid = pid
+        self.pid = os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=True)
         self.master = master
         self.terminal = VirtualTerminal()
         self.ended = False
@@ -298,17 +309,44 @@ class Session:
                                          for r in range(1, ROWS + 1)))
         return completed, sum(len(data) for _, data in chunks)
 
+    def drain(self, seconds):
+        """Reads whatever comes for `seconds`, into the emulated display."""
+        chunks, _ = self._read_chunks(lambda _: False, seconds)
+        for _, data in chunks:
+            self.terminal.feed(data)
+
+    def _tasks(self):
+        return os.listdir(f"/proc/{self.pid}/task")
+
     def cpu_ns(self):
         """CPU time of every thread so far, from the scheduler's nanosecond counters."""
         total = 0
-        for task in os.listdir(f"/proc/{self.pid}/task"):
-            with open(f"/proc/{self.pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
+        for task in self._tasks():
+            try:
+                with open(f"/proc/{self.pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except FileNotFoundError:  # a thread that has just ended
+                pass
         return total
 
-    def peak_resident_kib(self):
+    def context_switches(self):
+        """Voluntary and involuntary context switches of each thread, by thread id."""
+        counts = {}
+        for task in self._tasks():
+            try:
+                with open(f"/proc/{self.pid}/task/{task}/status") as f:
+                    status = f.read()
+            except FileNotFoundError:
+                continue
+            counts[task] = sum(int(n) for n in re.findall(r"ctxt_switches:\s+(\d+)", status))
+        return counts
+
+    def memory_kib(self):
+        """(VmRSS, VmHWM) in KiB."""
         with open(f"/proc/{self.pid}/status") as f:
-            return int(re.search(r"VmHWM:\s+(\d+) kB", f.read()).group(1))
+            status = f.read()
+        return tuple(int(re.search(name + r":\s+(\d+) kB", status).group(1))
+                     for name in ("VmRSS", "VmHWM"))
 
     def finish(self, key):
         """Sends `key`, reads to the end, and returns (bytes read, exit status)."""
@@ -333,10 +371,116 @@ class Session:
             pass
 
 
+def switches_while_idle(session, seconds=IDLE_SECONDS):
+    """Context switches of every thread over `seconds`; a thread that starts counts whole."""
+    before = session.context_switches()
+    time.sleep(seconds)
+    after = session.context_switches()
+    return sum(count - before.get(task, 0) for task, count in after.items())
+
+
+# --- the sound device: ALSA's file plugin -----------------------------------
+
+
+def alsa_file_config(directory, target, name="device"):
+    """An ALSA configuration whose default device writes a WAV stream to `target`."""
+    path = os.path.join(directory, f"{name}.conf")
+    with open(path, "w") as f:
+        f.write("pcm.!default {\n  type file\n  slave.pcm { type null }\n"
+                f"  file \"{target}\"\n  format \"wav\"\n}}\n")
+    return path
+
+
+class SoundCapture:
+    """Reads the device's stream from a FIFO as it is written, each read timestamped."""
+
+    def __init__(self, directory):
+        self.path = os.path.join(directory, "device.wav")
+        os.mkfifo(self.path)
+        # Opened first, so the program's own open for writing never waits.
+        self.fd = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+        self.chunks = []
+        self.stopping = False
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        while not self.stopping:
+            ready, _, _ = select.select([self.fd], [], [], 0.05)
+            if not ready:
+                continue
+            data = os.read(self.fd, 1 << 16)
+            if data:
+                self.chunks.append((now_ns(), data))
+            else:  # no writer at the moment
+                time.sleep(0.001)
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join()
+        os.close(self.fd)
+
+    def stream(self):
+        """(rate, channels, samples, [(time, index of the chunk's first sample)])."""
+        data = b"".join(chunk for _, chunk in self.chunks)
+        rate, channels, start = 48000, 1, 0
+        if data[:4] == b"RIFF" and data[8:12] == b"WAVE":
+            channels, rate = struct.unpack_from("<HI", data, 22)
+            start = data.index(b"data", 12) + 8
+        starts, offset = [], 0
+        for stamp, chunk in self.chunks:
+            first = max(offset, start)
+            if first < offset + len(chunk):
+                starts.append((stamp, (first - start) // 2))
+            offset += len(chunk)
+        body = data[start:]
+        samples = struct.unpack(f"<{len(body) // 2}h", body[:len(body) // 2 * 2])
+        return rate, channels, samples, starts
+
+
+def first_sound_after(capture, key_ns):
+    """Wrong key to first audible sample (ms): to the first frame written after
+    the key, plus the silent frames before the first sound; and those frames."""
+    rate, channels, samples, starts = capture.stream()
+    for stamp, index in starts:
+        if stamp < key_ns:
+            continue
+        sounding = next((i for i in range(index, len(samples)) if samples[i] != 0), None)
+        if sounding is None:
+            return None
+        silent = (sounding - index) // channels
+        return (stamp - key_ns) / 1e6 + 1000.0 * silent / rate, silent
+    return None
+
+
+def sounding_span(capture, key_ns, gap_frames):
+    """The first sound after the key: (frames from its first to its last sample,
+    silences of at least `gap_frames` frames inside it, rate)."""
+    rate, channels, samples, starts = capture.stream()
+    index = next((i for stamp, i in starts if stamp >= key_ns), None)
+    if index is None:
+        return None
+    frames = [samples[i] for i in range(index - index % channels, len(samples), channels)]
+    sounding = [i for i, v in enumerate(frames) if v != 0]
+    if not sounding:
+        return None
+    first, last = sounding[0], sounding[-1]
+    gaps, run = 0, 0
+    for v in frames[first:last + 1]:
+        run = run + 1 if v == 0 else 0
+        if run == gap_frames:
+            gaps += 1
+    return last - first + 1, gaps, rate
+
+
 # --- the measurements ------------------------------------------------------
 
 
 QUESTION = b"WOULD YOU LIKE TO USE THE PROGRAM  Y or N"
+# Screens as quad3 writes them today; none may grow.
+TODAYS_BYTES = {"introduction": 1755, "entry": 1274, "results": 1748, "farewell": 338}
+# The field's wrong-key chirp: 200 Hz for 4 units, 400 for 3, 600 for 2.
+CHIRP_SECONDS = sum((r + r // 2) * 2048 / 1193180 for r in (88, 66, 44))
 
 
 class Bench:
@@ -349,13 +493,33 @@ class Bench:
         self.farewell = Fixture(os.path.join(fixtures, "farewell.txt"))
         self.typed = self.entry.with_text(4, 63, "14.2")
         self.typed.cursor = (4, 67)
+        self.quad3 = [os.path.abspath(args.quad3)]
+        self.reference = [os.path.abspath(args.reference)]
+        self.directory = tempfile.mkdtemp(prefix="quad3-bench-")
+        self.floor = [os.path.abspath(args.floor), self.introduction_bytes()]
+        self.exit_keys = {"quad3": b"n", "floor": b"q", "ncurses": b"q"}
+
+    def close(self):
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def argv(self, name):
+        return {"quad3": self.quad3, "floor": self.floor, "ncurses": self.reference}[name]
 
     def shows(self, fixture):
         return lambda terminal: terminal.shows(fixture.rows)
 
-    def start(self, argv):
+    def introduction_bytes(self):
+        """The floor writes exactly the bytes quad3 writes for its introduction."""
+        session, _, _ = self.start(self.quad3)
+        path = os.path.join(self.directory, "introduction.bytes")
+        with open(path, "wb") as f:
+            f.write(session.last_bytes)
+        session.finish(b"n")
+        return path
+
+    def start(self, argv, extra_env=None):
         """A fresh session up to its complete introduction: (session, µs, bytes)."""
-        session = Session(argv)
+        session = Session(argv, extra_env)
         try:
             done, count = session.await_screen(self.shows(self.introduction),
                                                lambda b: QUESTION in b)
@@ -364,51 +528,130 @@ class Bench:
             raise
         return session, (done - session.exec_ns) / 1000, count
 
-    def startup_runs(self, programs):
-        """Start-up of each program, interleaved run by run so drift hits all alike."""
-        times = {name: [] for name in programs}
-        counts = {name: [] for name in programs}
+    def startup_runs(self):
+        """Start-up, CPU and peak memory at the first question, interleaved run by run."""
+        figures = {name: {"startup": [], "cpu": [], "memory": [], "bytes": []}
+                   for name in ("quad3", "floor", "ncurses")}
         for run in range(self.args.warmup + self.args.runs):
-            for name, (argv, exit_key) in programs.items():
-                session, micros, count = self.start(argv)
+            for name, figure in figures.items():
+                session, micros, count = self.start(self.argv(name))
                 try:
-                    session.finish(exit_key)
+                    # The program now waits for a key: what it used so far got
+                    # it to the first question.
+                    cpu = session.cpu_ns() / 1000
+                    memory = session.memory_kib()[1]
+                    session.finish(self.exit_keys[name])
                 except Exception:
                     session.kill()
                     raise
                 if run >= self.args.warmup:
-                    times[name].append(micros)
-                    counts[name].append(count)
-        return times, counts
+                    figure["startup"].append(micros)
+                    figure["cpu"].append(cpu)
+                    figure["memory"].append(memory / 1024)
+                    figure["bytes"].append(count)
+        return figures
 
-    def echo(self, session, key, row, column, glyph, cursor):
-        sent = session.type(key)
+    def syscalls_before_first_write(self, name):
+        trace = os.path.join(self.directory, f"{name}.strace")
+        session, _, _ = self.start([shutil.which("strace"), "-o", trace] + self.argv(name))
+        session.finish(self.exit_keys[name])
+        with open(trace) as f:
+            calls = [line for line in f if not line.startswith(("---", "+++"))]
+        return next(i for i, line in enumerate(calls) if line.startswith("write("))
 
-        def shows(terminal):
-            return terminal.at(row, column) == glyph and cursor in (None, terminal.cursor())
-
-        done, count = session.await_screen(shows, lambda b: len(b) > 0, ECHO_QUIET_SECONDS)
-        return (done - sent) / 1000, count
-
-    def quad3_flow(self, argv, cpu_seconds):
-        """Introduction, entry field, echoes, results for 14.2, farewell: one session."""
-        figures = {"echo": [], "cpu": {}}
-        session, _, figures["introduction"] = self.start(argv)
+    def idle_at_question(self, name):
+        session, _, _ = self.start(self.argv(name))
         try:
-            if cpu_seconds:
-                figures["cpu"]["question"] = self.idle_cpu(session, cpu_seconds)
+            switches = switches_while_idle(session)
+            session.finish(self.exit_keys[name])
+        except Exception:
+            session.kill()
+            raise
+        return switches
+
+    def open_field(self, extra_env=None):
+        session, _, _ = self.start(self.quad3, extra_env)
+        session.type(b"y")
+        session.await_screen(self.shows(self.entry), lambda b: True)
+        return session
+
+    @staticmethod
+    def leave_field(session):
+        session.type(b"14.2\r")
+        session.drain(0.2)
+        session.finish(b"n")
+
+    def idle_after_chirp(self, extra_env=None):
+        """Context switches in the field once a wrong key's chirp has sounded."""
+        session = self.open_field(extra_env)
+        try:
+            session.type(b"x")
+            session.drain(AFTER_CHIRP_SECONDS)
+            switches = switches_while_idle(session)
+            self.leave_field(session)
+        except Exception:
+            session.kill()
+            raise
+        return switches
+
+    def memory_after_tone(self, extra_env=None):
+        """(VmRSS, VmHWM) in MiB once a wrong key at the first question has sounded."""
+        session, _, _ = self.start(self.quad3, extra_env)
+        try:
+            session.type(b"x")
+            session.drain(AFTER_CHIRP_SECONDS)
+            rss, peak = session.memory_kib()
+            session.finish(b"n")
+        except Exception:
+            session.kill()
+            raise
+        return rss / 1024, peak / 1024
+
+    def tones(self):
+        """Wrong keys to their first sound through ALSA's file plugin, and the chirp's frames."""
+        capture = SoundCapture(self.directory)
+        env = {"ALSA_CONFIG_PATH": alsa_file_config(self.directory, capture.path, "fifo")}
+        keys = []
+        try:
+            session, _, _ = self.start(self.quad3, env)
+            try:
+                for _ in range(self.args.tones):
+                    keys.append(session.type(b"x"))
+                    session.drain(0.6)
+                session.type(b"y")
+                session.await_screen(self.shows(self.entry), lambda b: True)
+                chirp = session.type(b"x")
+                session.drain(AFTER_CHIRP_SECONDS)
+                self.leave_field(session)
+            except Exception:
+                session.kill()
+                raise
+        finally:
+            capture.stop()
+        latencies = [first_sound_after(capture, key) for key in keys]
+        return {
+            "first": latencies[0],
+            "later": [l for l in latencies[1:] if l is not None],
+            "missing": sum(l is None for l in latencies),
+            "chirp": sounding_span(capture, chirp, 8),
+        }
+
+    def quad3_flow(self):
+        """Introduction, entry field, echoes, results for 14.2, farewell: one session."""
+        figures = {"echo": []}
+        session, _, figures["introduction"] = self.start(self.quad3)
+        try:
             session.type(b"y")
             _, figures["entry"] = session.await_screen(self.shows(self.entry), lambda b: True)
-            if cpu_seconds:
-                figures["cpu"]["field"] = self.idle_cpu(session, cpu_seconds)
+            cpu = session.cpu_ns()
             for digit in "0123456789" * (self.args.echoes // 10):
-                figures["echo"].append(self.echo(session, digit.encode(), 4, 63, digit, (4, 64))[0])
-                figures["echo"].append(self.echo(session, b"\x7f", 4, 63, "\u25a0", (4, 63))[0])
+                figures["echo"].append(self.echo(session, digit.encode(), 4, 63, digit, (4, 64)))
+                figures["echo"].append(self.echo(session, b"\x7f", 4, 63, "\u25a0", (4, 63)))
+            figures["cpu_per_key"] = (session.cpu_ns() - cpu) / 1000 / len(figures["echo"])
             for position, ch in enumerate("14.2"):
                 self.echo(session, ch.encode(), 4, 63 + position, ch, (4, 64 + position))
             session.type(b"\r")
             _, figures["results"] = session.await_screen(self.shows(self.results), lambda b: True)
-            figures["memory"] = session.peak_resident_kib()
             session.type(b"n")
             _, figures["farewell"] = session.await_screen(self.shows(self.farewell),
                                                           lambda b: True)
@@ -421,42 +664,62 @@ class Bench:
             raise
         return figures
 
-    def reference_flow(self, argv, cpu_seconds):
-        figures = {"echo": [], "cpu": {}}
-        session, _, figures["introduction"] = self.start(argv)
+    def floor_flow(self):
+        """The pseudo-terminal's own round trip: each key echoed by one read and one write."""
+        figures = {"echo": []}
+        session, _, _ = self.start(self.floor)
         try:
-            if cpu_seconds:
-                figures["cpu"]["question"] = self.idle_cpu(session, cpu_seconds)
+            cpu = session.cpu_ns()
+            for digit in "0123456789" * (self.args.echoes // 5):
+                sent = session.type(digit.encode())
+                done, _ = session.await_screen(lambda _: True, lambda b: len(b) > 0,
+                                               ECHO_QUIET_SECONDS)
+                figures["echo"].append((done - sent) / 1000)
+            figures["cpu_per_key"] = (session.cpu_ns() - cpu) / 1000 / len(figures["echo"])
+            session.finish(self.exit_keys["floor"])
+        except Exception:
+            session.kill()
+            raise
+        return figures
+
+    def reference_flow(self):
+        figures = {"echo": []}
+        session, _, _ = self.start(self.reference)
+        try:
+            cpu = session.cpu_ns()
             for digit in "0123456789" * (self.args.echoes // 10):
                 figures["echo"].append(self.echo(session, digit.encode(), 23, 62, digit,
-                                                 (23, 63))[0])
-                figures["echo"].append(self.echo(session, b"\x7f", 23, 62, " ", None)[0])
-            figures["memory"] = session.peak_resident_kib()
-            session.finish(b"q")
+                                                 (23, 63)))
+                figures["echo"].append(self.echo(session, b"\x7f", 23, 62, " ", None))
+            figures["cpu_per_key"] = (session.cpu_ns() - cpu) / 1000 / len(figures["echo"])
+            session.finish(self.exit_keys["ncurses"])
         except Exception:
             session.kill()
             raise
         return figures
 
     @staticmethod
-    def idle_cpu(session, seconds):
-        """Share of one core used while the program waits for a key, in per cent."""
-        before_cpu, before = session.cpu_ns(), now_ns()
-        time.sleep(seconds)
-        used, elapsed = session.cpu_ns() - before_cpu, now_ns() - before
-        return 100.0 * used / elapsed
+    def echo(session, key, row, column, glyph, cursor):
+        sent = session.type(key)
+
+        def shows(terminal):
+            return terminal.at(row, column) == glyph and cursor in (None, terminal.cursor())
+
+        done, _ = session.await_screen(shows, lambda b: len(b) > 0, ECHO_QUIET_SECONDS)
+        return (done - sent) / 1000
 
 
 # --- the report ------------------------------------------------------------
 
 
-def summary(values):
-    return statistics.median(values), min(values), max(values)
+def median(values):
+    return statistics.median(values)
 
 
 def spread(values, digits):
-    median, low, high = summary(values)
-    return f"{median:.{digits}f} ({low:.{digits}f}–{high:.{digits}f})"
+    if not values:
+        return "–"
+    return f"{median(values):.{digits}f} ({min(values):.{digits}f}–{max(values):.{digits}f})"
 
 
 def machine():
@@ -465,7 +728,9 @@ def machine():
         found = re.search(r"model name\s*:\s*(.+)", f.read())
         if found:
             model = found.group(1).strip()
-    return f"{model}, {os.cpu_count()} logical CPUs, Linux {os.uname().release}"
+    load = ", ".join(f"{l:.1f}" for l in os.getloadavg())
+    return (f"{model}, {os.cpu_count()} logical CPUs, Linux {os.uname().release}, "
+            f"load average {load} at the end")
 
 
 class Table:
@@ -484,41 +749,86 @@ def verdict(met, target):
     return f"{target}: {'met' if met else '**missed**'}"
 
 
-def timing_rows(table, args, flows, times):
-    q, n = flows["quad3"], flows["ncurses"]
-
-    def row(name, ours, theirs, digits, target, met):
-        ratio = "–"
-        if theirs and summary(theirs)[0] > 0:
-            ratio = f"{summary(ours)[0] / summary(theirs)[0]:.2f}"
-        table.add(name, spread(ours, digits), spread(theirs, digits) if theirs else "–", ratio,
-                  verdict(met, target))
-
-    startup_q, startup_n = times["quad3"], times["ncurses"]
-    row("start-up to complete introduction (µs)", startup_q, startup_n, 0,
-        "< 2000 µs and ≤ 0.8 × ncurses",
-        summary(startup_q)[0] < 2000 and summary(startup_q)[0] <= 0.8 * summary(startup_n)[0])
-    if "bare exec" in times:
-        table.add("  floor: bare C program writing the same bytes (µs)",
-                  spread(times["bare exec"], 0), "–", "–", "for reference")
-    echo_q = [e for f in q for e in f["echo"]]
-    echo_n = [e for f in n for e in f["echo"]]
-    row("key-to-echo latency (µs)", echo_q, echo_n, 0, "< 300 µs", summary(echo_q)[0] < 300)
-    cpu_q1 = [f["cpu"]["question"] for f in q if f["cpu"]]
-    if cpu_q1:
-        cpu_n1 = [f["cpu"]["question"] for f in n if f["cpu"]]
-        cpu_q2 = [f["cpu"]["field"] for f in q if f["cpu"]]
-        row(f"CPU while the first question waits {args.cpu_seconds:g} s (% of a core)", cpu_q1,
-            cpu_n1, 3, "< 0.5 %", max(cpu_q1) < 0.5)
-        row(f"CPU while the open field waits {args.cpu_seconds:g} s (% of a core)", cpu_q2, [], 3,
-            "< 0.5 %", max(cpu_q2) < 0.5)
-    mem_q = [f["memory"] / 1024 for f in q]
-    mem_n = [f["memory"] / 1024 for f in n]
-    row("peak resident memory, VmHWM (MiB)", mem_q, mem_n, 2, "< 2.5 MiB", max(mem_q) < 2.5)
+def ratio(ours, theirs):
+    return f"{median(ours) / median(theirs):.2f}" if ours and theirs and median(theirs) else "–"
 
 
-def byte_rows(table, bench, flows, counts):
-    q = flows["quad3"]
+def main_table(bench, results):
+    s = results["startup"]
+    q, f, n = s["quad3"], s["floor"], s["ncurses"]
+    table = Table("figure", "quad3 median (min–max)", "floor: one write, then echo",
+                  "ncurses", "quad3 / floor", "target")
+    startup_ratio = median(q["startup"]) / median(f["startup"])
+    table.add("start-up to the complete introduction (µs)", spread(q["startup"], 0),
+              spread(f["startup"], 0), spread(n["startup"], 0), ratio(q["startup"], f["startup"]),
+              verdict(startup_ratio <= 1.15, "≤ 1.15 × floor"))
+    table.add("CPU to the first question (µs)", spread(q["cpu"], 0), spread(f["cpu"], 0),
+              spread(n["cpu"], 0), ratio(q["cpu"], f["cpu"]), "–")
+    calls = results["syscalls"]
+    table.add("syscalls before the first write", calls["quad3"], calls["floor"], calls["ncurses"],
+              f"{calls['quad3'] / calls['floor']:.2f}",
+              verdict(calls["quad3"] < calls["floor"], "fewer than the floor"))
+    table.add("peak resident memory while the first question waits, VmHWM (MiB)",
+              spread(q["memory"], 2), spread(f["memory"], 2), spread(n["memory"], 2),
+              ratio(q["memory"], f["memory"]), verdict(max(q["memory"]) <= 1.4, "≤ 1.4 MiB"))
+
+    idle = results["idle"]
+    table.add(f"context switches in {IDLE_SECONDS:g} s at the first question, every thread",
+              idle["quad3"], idle["floor"], idle["ncurses"], "–",
+              verdict(idle["quad3"] == 0, "0"))
+    table.add(f"context switches in {IDLE_SECONDS:g} s in the field after a wrong key's chirp, "
+              "sound device open (file plugin)", idle["field device"], "–", "–", "–",
+              verdict(idle["field device"] == 0, "0"))
+    table.add(f"the same with Debian's stock ALSA configuration, no sound card",
+              idle["field stock"], "–", "–", "–", verdict(idle["field stock"] == 0, "0"))
+
+    echo_q = [e for flow in results["flows"]["quad3"] for e in flow["echo"]]
+    echo_f = [e for flow in results["flows"]["floor"] for e in flow["echo"]]
+    echo_n = [e for flow in results["flows"]["ncurses"] for e in flow["echo"]]
+    echo_ratio = median(echo_q) / median(echo_f)
+    table.add("key to echo in the field (µs)", spread(echo_q, 0), spread(echo_f, 0),
+              spread(echo_n, 0), ratio(echo_q, echo_f),
+              verdict(echo_ratio <= 1.2, "≤ 1.2 × the pseudo-terminal's round trip"))
+    cpu_key = {name: [flow["cpu_per_key"] for flow in flows]
+               for name, flows in results["flows"].items()}
+    table.add("CPU per echoed key (µs)", spread(cpu_key["quad3"], 1), spread(cpu_key["floor"], 1),
+              spread(cpu_key["ncurses"], 1), ratio(cpu_key["quad3"], cpu_key["floor"]), "–")
+
+    tones = results["tones"]
+    first = tones["first"]
+    later = [l[0] for l in tones["later"]]
+    table.add("wrong key to the first sound, first tone, device opened then (ms)",
+              f"{first[0]:.1f} ({first[1]} silent frames)" if first else "no sound",
+              "–", "–", "–", verdict(first is not None and first[0] <= 10, "≤ 10 ms"))
+    silent = [l[1] for l in tones["later"]]
+    table.add("wrong key to the first sound, later tones (ms)",
+              (spread(later, 1) + f", {max(silent)} silent frames at most") if later
+              else "no sound", "–", "–", "–",
+              verdict(bool(later) and max(later) <= 10 and not tones["missing"], "≤ 10 ms"))
+    chirp = tones["chirp"]
+    if chirp:
+        frames, gaps, rate = chirp
+        exact = CHIRP_SECONDS * rate
+        table.add("the field's chirp: frames from first to last sound, exact length",
+                  f"{frames} of {exact:.0f}, {gaps} gaps", "–", "–", "–",
+                  verdict(abs(frames - exact) <= 2 and gaps == 0, "gapless, exact to 2 frames"))
+    else:
+        table.add("the field's chirp", "no sound", "–", "–", "–", "**missed**")
+
+    stock = results["memory after tone"]["stock"]
+    device = results["memory after tone"]["device"]
+    table.add("resident memory after a wrong key's tone, stock ALSA configuration, "
+              "no sound card, VmRSS (MiB)", f"{stock[0]:.2f} (peak {stock[1]:.2f})",
+              "–", "–", "–", verdict(stock[0] <= 1.6, "≤ 1.6 MiB"))
+    table.add("the same with the sound device open (file plugin)",
+              f"{device[0]:.2f} (peak {device[1]:.2f})", "–", "–", "–", "–")
+    return table
+
+
+def byte_table(bench, results):
+    q = results["flows"]["quad3"]
+    table = Table("bytes written for the screen", "quad3", "before", "least possible",
+                  "quad3 / least", "ncurses", "target")
     # A fresh terminal shows its cursor in its own shape.
     screens = [
         ("introduction", bench.introduction, None, True, (True, bench.introduction.shape)),
@@ -528,32 +838,30 @@ def byte_rows(table, bench, flows, counts):
     ]
     for name, fixture, before, cleared, cursor_before in screens:
         key = name.split()[0]
-        ours = statistics.median([f[key] for f in q])
+        ours = median([f[key] for f in q])
         # Only a visible cursor is where the model says; a hidden one may be anywhere.
         at = before.cursor if before is not None and before.cursor_visible else None
         least = least_bytes(before, fixture, cleared, cursor_before, at)
-        theirs = statistics.median(counts["ncurses"]) if key == "introduction" else None
-        met = ours <= 1.05 * least and (theirs is None or ours < theirs)
-        target = "≤ 1.05 × least" + (" and < ncurses" if theirs is not None else "")
-        table.add(name, f"{ours:.0f}", least, f"{ours / least:.3f}",
+        theirs = median(results["startup"]["ncurses"]["bytes"]) if key == "introduction" else None
+        # The farewell also gives the terminal back, which no least count includes.
+        tight = key != "farewell"
+        met = ours <= TODAYS_BYTES[key] and (not tight or ours <= 1.02 * least)
+        target = f"≤ {TODAYS_BYTES[key]}" + (" and ≤ 1.02 × least" if tight else "")
+        table.add(name, f"{ours:.0f}", TODAYS_BYTES[key], least, f"{ours / least:.3f}",
                   f"{theirs:.0f}" if theirs is not None else "–", verdict(met, target))
+    return table
 
 
-def report(bench, args, flows, times, counts):
-    timings = Table("figure", "quad3 median (min–max)", "ncurses median (min–max)",
-                    "quad3 / ncurses", "target")
-    timing_rows(timings, args, flows, times)
-    sizes = Table("bytes written for the screen", "quad3", "least possible", "quad3 / least",
-                  "ncurses", "target")
-    byte_rows(sizes, bench, flows, counts)
-    print(timings)
+def report(bench, args, results):
+    print(main_table(bench, results))
     print()
-    print(sizes)
+    print(byte_table(bench, results))
     print()
     print(f"Machine: {machine()}. Start-up: {args.runs} runs of each program, interleaved, "
-          f"after {args.warmup} warm-up runs; {args.flows} whole sessions of each with "
-          f"{args.echoes} digits and {args.echoes} backspaces typed, idle CPU measured in "
-          f"{args.cpu_runs} of them.")
+          f"after {args.warmup} warm-up runs. Keys: {args.flows} sessions of each with "
+          f"{args.echoes} digits and {args.echoes} backspaces typed (the floor: "
+          f"{2 * args.echoes} digits). Tones: {args.tones} wrong keys at the first question "
+          "and one in the field, through ALSA's file plugin writing to a FIFO.")
 
 
 def main():
@@ -561,43 +869,40 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--quad3", required=True)
     parser.add_argument("--reference", required=True, help="the ncurses reference program")
-    parser.add_argument("--floor", help="write_and_wait: a bare exec that writes quad3's bytes")
+    parser.add_argument("--floor", required=True,
+                        help="write_and_wait: writes quad3's introduction in one write, then echoes")
     parser.add_argument("--fixtures", default=os.path.join(here, "..", "tests", "fixtures"))
     parser.add_argument("--runs", type=int, default=40, help="start-up runs of each program")
     parser.add_argument("--warmup", type=int, default=3)
-    parser.add_argument("--flows", type=int, default=10, help="whole sessions of each program")
+    parser.add_argument("--flows", type=int, default=10, help="key sessions of each program")
     parser.add_argument("--echoes", type=int, default=20, help="digits (and backspaces) per session")
-    parser.add_argument("--cpu-runs", type=int, default=3, help="sessions that also wait idle")
-    parser.add_argument("--cpu-seconds", type=float, default=5.0)
+    parser.add_argument("--tones", type=int, default=6, help="wrong keys at the first question")
     args = parser.parse_args()
+    if shutil.which("strace") is None:
+        sys.exit("terminal_bench: strace is needed to count system calls")
 
     bench = Bench(args)
-    quad3 = [os.path.abspath(args.quad3)]
-    reference = [os.path.abspath(args.reference)]
-
-    flows = {"quad3": [], "ncurses": []}
-    for run in range(args.flows):
-        cpu = args.cpu_seconds if run < args.cpu_runs else 0
-        flows["quad3"].append(bench.quad3_flow(quad3, cpu))
-        flows["ncurses"].append(bench.reference_flow(reference, cpu))
-
-    programs = {"quad3": (quad3, b"n"), "ncurses": (reference, b"q")}
-    floor_file = None
-    if args.floor:
-        # The floor writes exactly the bytes quad3 writes for its introduction.
-        session, _, _ = bench.start(quad3)
-        with tempfile.NamedTemporaryFile(prefix="quad3-intro-", delete=False) as f:
-            f.write(session.last_bytes)
-            floor_file = f.name
-        session.finish(b"n")
-        programs["bare exec"] = ([os.path.abspath(args.floor), floor_file], b"q\r")
     try:
-        times, counts = bench.startup_runs(programs)
+        results = {"flows": {"quad3": [], "floor": [], "ncurses": []}}
+        for _ in range(args.flows):
+            results["flows"]["quad3"].append(bench.quad3_flow())
+            results["flows"]["floor"].append(bench.floor_flow())
+            results["flows"]["ncurses"].append(bench.reference_flow())
+        results["startup"] = bench.startup_runs()
+        results["syscalls"] = {name: bench.syscalls_before_first_write(name)
+                               for name in ("quad3", "floor", "ncurses")}
+        device = {"ALSA_CONFIG_PATH": alsa_file_config(
+            bench.directory, os.path.join(bench.directory, "recording.wav"))}
+        results["idle"] = {name: bench.idle_at_question(name)
+                           for name in ("quad3", "floor", "ncurses")}
+        results["idle"]["field device"] = bench.idle_after_chirp(device)
+        results["idle"]["field stock"] = bench.idle_after_chirp()
+        results["memory after tone"] = {"stock": bench.memory_after_tone(),
+                                        "device": bench.memory_after_tone(device)}
+        results["tones"] = bench.tones()
+        report(bench, args, results)
     finally:
-        if floor_file:
-            os.unlink(floor_file)
-
-    report(bench, args, flows, times, counts)
+        bench.close()
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ set -eu
 groups='
 run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
-bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3
+bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace
 windows
 web      emscripten nodejs chromium
 test     @run @package @windows @web clang libclang-rt-14-dev libgtest-dev libgmock-dev
