@@ -21,6 +21,13 @@ enum class ReadStatus {
 // A Read timeout that waits until input arrives, however long that takes.
 inline constexpr Duration kWaitForever{-1};
 
+// What a host shows instead of the screen while its window is smaller than
+// the screen, the same on every platform.
+inline std::string SizeNotice(int windowColumns, int windowRows) {
+  return "quad3 needs " + std::to_string(kColumns) + " x " + std::to_string(kRows) +
+         "; this window is " + std::to_string(windowColumns) + " x " + std::to_string(windowRows);
+}
+
 class Host {
  public:
   virtual ~Host() = default;

@@ -26,11 +26,6 @@ std::optional<winsize> SizeTooSmall(int fd) {
   return size;
 }
 
-std::string SizeNotice(const winsize& size) {
-  return "quad3 needs " + std::to_string(kColumns) + " x " + std::to_string(kRows) +
-         "; this window is " + std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row);
-}
-
 timespec ToTimespec(Duration duration) {
   const auto count = std::max(Duration{0}, duration).count();
   return timespec{static_cast<time_t>(count / 1'000'000'000),
@@ -171,7 +166,8 @@ void TerminalHost::Show(const Screen& screen) {
 void TerminalHost::Present() {
   State& s = *state_;
   if (s.tooSmall) {
-    if (!s.noticeShown) s.renderer.RenderNotice(SizeNotice(*s.tooSmall), s.pending);
+    if (!s.noticeShown)
+      s.renderer.RenderNotice(SizeNotice(s.tooSmall->ws_col, s.tooSmall->ws_row), s.pending);
     s.noticeShown = true;
   } else if (s.haveLatest) {
     s.renderer.Render(s.latest, s.pending);

@@ -1,0 +1,11 @@
+#include "hosts/platform_host.h"
+
+#include "hosts/windows/windows_host.h"
+
+namespace quad3 {
+
+std::unique_ptr<Host> MakePlatformHost() {
+  return std::make_unique<windows::WindowsHost>();
+}
+
+}  // namespace quad3

@@ -1,0 +1,210 @@
+#include "hosts/windows/wave_out_tones.h"
+
+// clang-format off
+#include <windows.h>
+#include <mmsystem.h>
+// clang-format on
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "hosts/windows/square_wave.h"
+
+namespace quad3::windows {
+namespace {
+
+// One queued buffer; the device owns it from waveOutWrite until it is done.
+struct Block {
+  WAVEHDR header{};
+  std::vector<std::int16_t> samples;
+};
+
+class WaveDevice {
+ public:
+  // The default wave device for 48 kHz mono 16-bit, or null when it will not open.
+  static std::unique_ptr<WaveDevice> Open() {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = kSampleRate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = kSampleRate * 2;
+    HWAVEOUT handle = nullptr;
+    if (waveOutOpen(&handle, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+      return nullptr;
+    }
+    return std::unique_ptr<WaveDevice>(new WaveDevice(handle));
+  }
+
+  ~WaveDevice() {
+    Stop();
+    waveOutClose(handle_);
+  }
+  WaveDevice(const WaveDevice&) = delete;
+  WaveDevice& operator=(const WaveDevice&) = delete;
+
+  // Plays `samples` after everything queued before; false when the device refuses.
+  bool Queue(std::vector<std::int16_t> samples) {
+    ReleasePlayed();
+    if (samples.empty()) return true;
+    auto block = std::make_unique<Block>();
+    block->samples = std::move(samples);
+    block->header.lpData = reinterpret_cast<LPSTR>(block->samples.data());
+    block->header.dwBufferLength = static_cast<DWORD>(block->samples.size() * 2);
+    WAVEHDR* header = &block->header;
+    if (waveOutPrepareHeader(handle_, header, sizeof *header) != MMSYSERR_NOERROR) return false;
+    if (waveOutWrite(handle_, header, sizeof *header) != MMSYSERR_NOERROR) {
+      waveOutUnprepareHeader(handle_, header, sizeof *header);
+      return false;
+    }
+    queued_.push_back(std::move(block));
+    return true;
+  }
+
+  // Stops at once; every queued buffer comes back done.
+  void Stop() {
+    waveOutReset(handle_);
+    ReleasePlayed();
+  }
+
+ private:
+  explicit WaveDevice(HWAVEOUT handle) : handle_(handle) {}
+
+  void ReleasePlayed() {
+    while (!queued_.empty() && (queued_.front()->header.dwFlags & WHDR_DONE) != 0) {
+      waveOutUnprepareHeader(handle_, &queued_.front()->header, sizeof(WAVEHDR));
+      queued_.pop_front();
+    }
+  }
+
+  HWAVEOUT handle_;
+  std::deque<std::unique_ptr<Block>> queued_;
+};
+
+}  // namespace
+
+class WaveOutTones::Worker {
+ public:
+  // Throws std::system_error when no thread can be started.
+  Worker() : thread_(&Worker::Run, this) {}
+
+  ~Worker() {
+    {
+      const std::lock_guard lock(mutex_);
+      quit_ = true;
+      queue_.clear();
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void Start(const ToneRequest& tone) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(tone);
+    }
+    wake_.notify_one();
+  }
+
+  void Silence() {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.clear();
+      silence_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  enum class Output { kWave, kBeep, kSilent };
+
+  void Run() {
+    ChooseOutput();
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return quit_ || silence_ || !queue_.empty(); });
+      if (quit_) break;
+      if (silence_) {
+        silence_ = false;
+        lock.unlock();
+        Stop();
+        lock.lock();
+        continue;
+      }
+      const ToneRequest tone = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      Play(tone);
+      lock.lock();
+    }
+    lock.unlock();
+    device_.reset();
+  }
+
+  // No wave device at all means no sound at all; Beep() would find none
+  // either, or ring a terminal's bell where Wine stands in for Windows.
+  void ChooseOutput() {
+    if (waveOutGetNumDevs() == 0) {
+      output_ = Output::kSilent;
+      return;
+    }
+    device_ = WaveDevice::Open();
+    output_ = device_ ? Output::kWave : Output::kBeep;
+  }
+
+  void Play(const ToneRequest& tone) {
+    if (output_ == Output::kWave) {
+      if (device_->Queue(stream_.Next(tone))) return;
+      device_.reset();
+      output_ = Output::kBeep;
+    }
+    if (output_ == Output::kBeep) {
+      // Blocks for the tone's length, which only this thread waits out.
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(tone.length);
+      if (ms.count() > 0) Beep(static_cast<DWORD>(tone.frequency), static_cast<DWORD>(ms.count()));
+    }
+  }
+
+  void Stop() {
+    if (device_) device_->Stop();
+    stream_.Restart();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<ToneRequest> queue_;
+  bool silence_ = false;
+  bool quit_ = false;
+  // Used by the worker thread only.
+  Output output_ = Output::kSilent;
+  std::unique_ptr<WaveDevice> device_;
+  SquareWaveStream stream_;
+  // Started last, once everything it uses exists.
+  std::thread thread_;
+};
+
+WaveOutTones::WaveOutTones() = default;
+
+WaveOutTones::~WaveOutTones() = default;
+
+void WaveOutTones::Start(int frequency, Duration start, Duration length) {
+  if (!worker_) {
+    try {
+      worker_ = std::make_unique<Worker>();
+    } catch (const std::system_error&) {
+      return;  // no thread to spare: silence
+    }
+  }
+  worker_->Start({frequency, start, length});
+}
+
+void WaveOutTones::Silence() {
+  if (worker_) worker_->Silence();
+}
+
+}  // namespace quad3::windows

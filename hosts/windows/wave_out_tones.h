@@ -1,0 +1,33 @@
+#pragma once
+// The console's tones as square waves through waveOut, on a worker thread
+// that queues each tone's samples and goes back to waiting, so the key loop
+// never waits for sound. Without a wave device the tones are silent; where
+// one exists but will not play, Beep() on the worker stands in.
+
+#include <memory>
+
+#include "console/host.h"
+
+namespace quad3::windows {
+
+class WaveOutTones {
+ public:
+  WaveOutTones();
+  // Stops what still sounds; waits for no tone to end, except one that
+  // Beep() is playing, which cannot be stopped.
+  ~WaveOutTones();
+  WaveOutTones(const WaveOutTones&) = delete;
+  WaveOutTones& operator=(const WaveOutTones&) = delete;
+
+  // A tone due at `start` (host time) lasting `length`; returns at once. The
+  // first one starts the worker, which opens the device.
+  void Start(int frequency, Duration start, Duration length);
+  // Stops a tone still sounding and drops those queued.
+  void Silence();
+
+ private:
+  class Worker;
+  std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace quad3::windows

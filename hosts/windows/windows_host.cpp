@@ -1,0 +1,350 @@
+#include "hosts/windows/windows_host.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "console/cp437.h"
+#include "hosts/windows/console_guard.h"
+#include "hosts/windows/console_keys.h"
+#include "hosts/windows/wave_out_tones.h"
+
+namespace quad3::windows {
+
+// The key mapping is written without <windows.h>; these are the values it assumed.
+static_assert(vk::kBack == VK_BACK && vk::kTab == VK_TAB && vk::kReturn == VK_RETURN);
+static_assert(vk::kShift == VK_SHIFT && vk::kControl == VK_CONTROL && vk::kMenu == VK_MENU);
+static_assert(vk::kEscape == VK_ESCAPE && vk::kPrior == VK_PRIOR && vk::kNext == VK_NEXT);
+static_assert(vk::kEnd == VK_END && vk::kHome == VK_HOME && vk::kLeft == VK_LEFT);
+static_assert(vk::kUp == VK_UP && vk::kRight == VK_RIGHT && vk::kDown == VK_DOWN);
+static_assert(vk::kInsert == VK_INSERT && vk::kDelete == VK_DELETE);
+static_assert(vk::kF1 == VK_F1 && vk::kF12 == VK_F12);
+static_assert(state::kRightAlt == RIGHT_ALT_PRESSED && state::kLeftAlt == LEFT_ALT_PRESSED);
+static_assert(state::kRightCtrl == RIGHT_CTRL_PRESSED && state::kLeftCtrl == LEFT_CTRL_PRESSED);
+static_assert(state::kShift == SHIFT_PRESSED);
+
+namespace {
+
+// Light grey on black.
+constexpr WORD kAttribute = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// The visible part of the console's buffer.
+struct Window {
+  COORD origin{0, 0};
+  int columns = kColumns;
+  int rows = kRows;
+  int bufferColumns = kColumns;
+
+  bool TooSmall() const { return columns < kColumns || rows < kRows; }
+};
+
+// A console that does not answer counts as large enough, at the buffer's start.
+Window VisibleWindow(HANDLE out) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(out, &info)) return {};
+  return {{info.srWindow.Left, info.srWindow.Top},
+          info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1,
+          info.dwSize.X};
+}
+
+COORD At(const Window& window, int row, int column) {
+  return {static_cast<SHORT>(window.origin.X + column - 1),
+          static_cast<SHORT>(window.origin.Y + row - 1)};
+}
+
+void EraseWindow(HANDLE out, const Window& window) {
+  for (int row = 1; row <= window.rows; ++row) {
+    DWORD written = 0;
+    const auto cells = static_cast<DWORD>(window.columns);
+    FillConsoleOutputCharacterW(out, L' ', cells, At(window, row, 1), &written);
+    FillConsoleOutputAttribute(out, kAttribute, cells, At(window, row, 1), &written);
+  }
+}
+
+// Each row's cells from the first to the last one that differ from `drawn`
+// (all of them when nothing is drawn), in one write per row.
+void DrawChangedRows(HANDLE out, const Window& window, const Screen& screen,
+                     const std::optional<Screen>& drawn) {
+  std::array<CHAR_INFO, kColumns> cells{};
+  for (int row = 1; row <= kRows; ++row) {
+    const auto changed = [&](int column) {
+      return !drawn || drawn->At(row, column) != screen.At(row, column);
+    };
+    int first = 1;
+    while (first <= kColumns && !changed(first)) ++first;
+    if (first > kColumns) continue;
+    int last = kColumns;
+    while (!changed(last)) --last;
+    for (int column = first; column <= last; ++column) {
+      cells[column - 1].Char.UnicodeChar =
+          static_cast<WCHAR>(Cp437ToUnicode(screen.At(row, column)));
+      cells[column - 1].Attributes = kAttribute;
+    }
+    const COORD from = At(window, row, first);
+    const COORD to = At(window, row, last);
+    SMALL_RECT region{from.X, from.Y, to.X, to.Y};
+    WriteConsoleOutputW(out, cells.data(), {kColumns, 1}, {static_cast<SHORT>(first - 1), 0},
+                        &region);
+  }
+}
+
+// The console gives the cursor's height in percent of the cell; the PC in
+// scan lines of an 8-line cell.
+DWORD CursorPercent(const Cursor& cursor) {
+  const int lines = cursor.stop >= cursor.start ? cursor.stop - cursor.start + 1 : 8;
+  return static_cast<DWORD>(std::clamp(lines * 100 / 8, 1, 100));
+}
+
+// The cursor as last set, so that only changes are sent.
+struct ShownCursor {
+  COORD at;
+  CONSOLE_CURSOR_INFO info;
+};
+
+// Writes all of `text`; a pipe whose reader left takes the rest as lost.
+void WriteAll(HANDLE out, std::string_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
+ConsoleKeyEvent EventOf(const KEY_EVENT_RECORD& record) {
+  return {record.bKeyDown != FALSE, record.wVirtualKeyCode, record.wVirtualScanCode,
+          static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
+}
+
+// Milliseconds for a Win32 wait, rounded up so a wait never ends early.
+DWORD WaitMilliseconds(Duration timeout) {
+  if (timeout < Duration{0}) return INFINITE;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  return static_cast<DWORD>(std::min<long long>(ms, INFINITE - 1));
+}
+
+}  // namespace
+
+struct WindowsHost::State {
+  State()
+      : in(GetStdHandle(STD_INPUT_HANDLE)),
+        out(GetStdHandle(STD_OUTPUT_HANDLE)),
+        keyboard(IsConsole(in)),
+        screen(IsConsole(out)),
+        guard(in, keyboard, out, screen) {}
+
+  const HANDLE in;
+  const HANDLE out;
+  const bool keyboard;
+  const bool screen;
+  ConsoleGuard guard;
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  Screen latest;
+  bool haveLatest = false;
+  // Nothing is drawn before the program's first clear.
+  bool cleared = false;
+  // What the console shows at `window`, none when it must all be drawn again.
+  std::optional<Screen> drawn;
+  Window window;
+  std::optional<ShownCursor> cursor;
+  bool noticeShown = false;
+  // Tones are for someone watching the console.
+  std::optional<WaveOutTones> tones;
+  bool finished = false;
+  bool tornDown = false;
+
+  void SetCursor(COORD at, CONSOLE_CURSOR_INFO info) {
+    if (!cursor || cursor->at.X != at.X || cursor->at.Y != at.Y) SetConsoleCursorPosition(out, at);
+    if (!cursor || cursor->info.dwSize != info.dwSize || cursor->info.bVisible != info.bVisible) {
+      SetConsoleCursorInfo(out, &info);
+    }
+    cursor = ShownCursor{at, info};
+  }
+
+  void ShowCursor(const Cursor& shape) {
+    const DWORD size = shape.visible ? CursorPercent(shape) : guard.savedCursorSize();
+    SetCursor(At(window, shape.row, shape.column), {size, shape.visible ? TRUE : FALSE});
+  }
+
+  void ShowNotice() {
+    EraseWindow(out, window);
+    const std::string notice = SizeNotice(window.columns, window.rows);
+    const std::wstring text(notice.begin(), notice.end());
+    DWORD written = 0;
+    WriteConsoleOutputCharacterW(out, text.data(), static_cast<DWORD>(text.size()), window.origin,
+                                 &written);
+    SetCursor(window.origin, {guard.savedCursorSize(), FALSE});
+    noticeShown = true;
+    drawn.reset();
+  }
+
+  // The line after the notice, where the shell's prompt belongs.
+  COORD BelowNotice() const {
+    const int length = static_cast<int>(SizeNotice(window.columns, window.rows).size());
+    const int lines = (window.origin.X + length + window.bufferColumns - 1) / window.bufferColumns;
+    return {0, static_cast<SHORT>(window.origin.Y + lines)};
+  }
+};
+
+WindowsHost::WindowsHost() : state_(std::make_unique<State>()) {
+  if (state_->screen) state_->tones.emplace();
+}
+
+WindowsHost::~WindowsHost() {
+  Teardown();
+}
+
+bool WindowsHost::InputIsKeyboard() const {
+  return state_->keyboard;
+}
+
+void WindowsHost::Clear() {
+  state_->cleared = true;
+}
+
+void WindowsHost::Show(const Screen& screen) {
+  State& s = *state_;
+  if (!s.screen) return;
+  s.latest = screen;
+  s.haveLatest = true;
+  Present();
+}
+
+void WindowsHost::Present() {
+  State& s = *state_;
+  if (!s.screen || !s.cleared) return;
+  const Window window = VisibleWindow(s.out);
+  if (window.origin.X != s.window.origin.X || window.origin.Y != s.window.origin.Y) {
+    s.drawn.reset();
+  }
+  s.window = window;
+  if (window.TooSmall()) {
+    if (!s.noticeShown) s.ShowNotice();
+    return;
+  }
+  s.noticeShown = false;
+  if (!s.haveLatest) return;
+  // Whatever the console held before goes, the parts beyond 80 x 25 too.
+  if (!s.drawn) EraseWindow(s.out, window);
+  DrawChangedRows(s.out, window, s.latest, s.drawn);
+  s.drawn = s.latest;
+  s.ShowCursor(s.latest.cursor());
+}
+
+void WindowsHost::Resized() {
+  State& s = *state_;
+  s.drawn.reset();
+  s.noticeShown = false;
+  Present();
+}
+
+ReadStatus WindowsHost::Read(std::string& out, Duration timeout) {
+  State& s = *state_;
+  if (s.keyboard) return ReadConsoleKeys(out, timeout);
+  // Piped or redirected input is read as it comes; a pipe's end or a
+  // failed read is the end of the input.
+  char bytes[256];
+  DWORD count = 0;
+  if (!ReadFile(s.in, bytes, sizeof bytes, &count, nullptr) || count == 0) {
+    return ReadStatus::kEndOfInput;
+  }
+  out.append(bytes, count);
+  return ReadStatus::kOk;
+}
+
+ReadStatus WindowsHost::ReadConsoleKeys(std::string& out, Duration timeout) {
+  State& s = *state_;
+  const Duration deadline = Now() + timeout;
+  const HANDLE handles[] = {s.in, s.guard.wakeEvent()};
+  const DWORD handleCount = handles[1] != nullptr ? 2 : 1;
+  while (true) {
+    // Ctrl+C from the control handler, the way a key press would have come.
+    for (int n = s.guard.TakeCtrlC(); n > 0; --n) {
+      if (!s.noticeShown) out += '\x03';
+    }
+    if (!out.empty()) return ReadStatus::kOk;
+    const Duration left = timeout < Duration{0} ? timeout : std::max(deadline - Now(), Duration{0});
+    const DWORD ready = WaitForMultipleObjects(handleCount, handles, FALSE, WaitMilliseconds(left));
+    if (ready == WAIT_TIMEOUT) return ReadStatus::kOk;
+    if (ready == WAIT_OBJECT_0 && !TakeRecords(out)) return ReadStatus::kEndOfInput;
+    if (ready == WAIT_FAILED) return ReadStatus::kEndOfInput;
+    if (!out.empty()) return ReadStatus::kOk;
+    if (timeout >= Duration{0} && Now() >= deadline) return ReadStatus::kOk;
+  }
+}
+
+bool WindowsHost::TakeRecords(std::string& out) {
+  State& s = *state_;
+  DWORD waiting = 0;
+  if (!GetNumberOfConsoleInputEvents(s.in, &waiting)) return false;
+  if (waiting == 0) return true;
+  std::array<INPUT_RECORD, 64> records{};
+  DWORD count = 0;
+  const DWORD wanted = std::min<DWORD>(waiting, records.size());
+  if (!ReadConsoleInputW(s.in, records.data(), wanted, &count)) return false;
+  for (DWORD i = 0; i < count; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) Resized();
+    if (record.EventType != KEY_EVENT) continue;
+    const KeyText key = KeyForConsoleEvent(EventOf(record.Event.KeyEvent));
+    // Nobody answers a question they cannot see.
+    if (key.empty() || s.noticeShown) continue;
+    for (int n = std::max<int>(1, record.Event.KeyEvent.wRepeatCount); n > 0; --n) out += key;
+  }
+  return true;
+}
+
+Duration WindowsHost::Now() {
+  return std::chrono::steady_clock::now() - state_->start;
+}
+
+void WindowsHost::WaitUntil(Duration time) {
+  for (Duration left = time - Now(); left > Duration{0}; left = time - Now()) {
+    Sleep(WaitMilliseconds(left));
+  }
+}
+
+void WindowsHost::StartTone(int frequency, Duration start, Duration length) {
+  State& s = *state_;
+  if (s.tones) s.tones->Start(frequency, start, length);
+}
+
+void WindowsHost::SilenceTone() {
+  State& s = *state_;
+  if (s.tones) s.tones->Silence();
+}
+
+void WindowsHost::Finish(const Screen& screen) {
+  State& s = *state_;
+  if (s.screen) {
+    Show(screen);
+    if (s.noticeShown) SetConsoleCursorPosition(s.out, s.BelowNotice());
+  } else {
+    WriteAll(s.out, screen.Text());
+  }
+  s.finished = true;
+  Teardown();
+}
+
+// The sound stops first, then the console gets its input mode and cursor
+// back; the last picture stays, the cursor where the program left it.
+void WindowsHost::Teardown() {
+  State& s = *state_;
+  if (s.tornDown) return;
+  s.tornDown = true;
+  s.tones.reset();
+  s.guard.Release();
+}
+
+}  // namespace quad3::windows

@@ -1,0 +1,47 @@
+#pragma once
+// The host that runs the program in a Windows console (the classic console,
+// Windows Terminal, Wine's console): key events read as key texts, changed
+// cells written straight into the console, and the input mode and cursor
+// put back on every way out. Redirected input or output behaves as on
+// Linux: piped bytes are keys, and a file or pipe gets the final screen.
+
+#include <memory>
+
+#include "console/host.h"
+
+namespace quad3::windows {
+
+class WindowsHost final : public Host {
+ public:
+  // On the process's standard input and output.
+  WindowsHost();
+  ~WindowsHost() override;
+  WindowsHost(const WindowsHost&) = delete;
+  WindowsHost& operator=(const WindowsHost&) = delete;
+
+  bool InputIsKeyboard() const override;
+  bool ReadsKeyTexts() const override { return true; }
+  void Clear() override;
+  void Show(const Screen& screen) override;
+  ReadStatus Read(std::string& out, Duration timeout) override;
+  Duration Now() override;
+  void WaitUntil(Duration time) override;
+  void StartTone(int frequency, Duration start, Duration length) override;
+  void SilenceTone() override;
+  void Finish(const Screen& screen) override;
+
+ private:
+  struct State;
+
+  // Draws the latest picture, or the size notice while the window is too small.
+  void Present();
+  ReadStatus ReadConsoleKeys(std::string& out, Duration timeout);
+  // Turns the waiting console records into keys; false when the console is gone.
+  bool TakeRecords(std::string& out);
+  void Resized();
+  void Teardown();
+
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quad3::windows
