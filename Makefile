@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build run install package test bench web web-bench fuzz fuzz-short fuzz-build sanitize clean
+.PHONY: all setup build run install package windows test bench web web-bench fuzz fuzz-short fuzz-build sanitize clean
 
 all: build
 
@@ -37,6 +37,14 @@ package: setup-package build
 	rm -f $(BUILD)/quad3_*.deb
 	cd $(BUILD) && cpack -G DEB
 	mv -f $(BUILD)/quad3_*.deb .
+
+# The Windows console program, cross-compiled with mingw-w64:
+# build-windows/quad3.exe and the release zip beside it.
+WINDOWS_BUILD ?= build-windows
+windows: setup-windows
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 test: setup-test
 	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \

@@ -14,3 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Every program is one file that needs no DLL beyond Windows' own: the C++
 # runtime, libgcc and winpthreads are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# A release carries no symbols.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)

@@ -55,15 +55,20 @@ KeyText Console::PollKeyboard() {
     lastPollWasEmpty_ = false;
     return key;
   }
-  Present();
+  // A look that does not wait takes what was typed before it shows the
+  // latest screen, so that a key typed once the screen is seen is never
+  // thrown away with those typed before it (the entry field drains those).
+  const Duration wait = IdleWait();
+  if (wait != Duration{0}) Present();
   std::string bytes;
-  if (host_.Read(bytes, IdleWait()) == ReadStatus::kEndOfInput) ExitProgram();
+  if (host_.Read(bytes, wait) == ReadStatus::kEndOfInput) ExitProgram();
   if (host_.ReadsKeyTexts()) {
     keyTexts_ += bytes;
   } else {
     decoder_.Feed(bytes, host_.Now());
   }
   key = NextKey();
+  if (key.empty() && wait == Duration{0}) Present();
   lastPollWasEmpty_ = key.empty();
   return key;
 }

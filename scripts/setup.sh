@@ -13,13 +13,16 @@ groups='
 run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
 bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace
-windows
+windows  cmake make g++-mingw-w64-x86-64-posix zip
 web      emscripten nodejs chromium
 test     @run @package @windows @web clang libclang-rt-14-dev libgtest-dev libgmock-dev
-test     libvterm-dev tmux python3 libasound2-plugins alsa-utils lintian man-db
+test     libvterm-dev tmux python3 libasound2-plugins alsa-utils lintian man-db wine wine64
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
 # run time, but takes the types of its functions from the ALSA headers.
+# Why g++-mingw-w64-x86-64-posix: the plain metapackage brings the win32-threads
+# compiler too (about 450 MB), which has no std::thread. Why wine64 beside wine:
+# without recommends, wine alone cannot run a 64-bit program.
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2

@@ -2,7 +2,8 @@
 // quad3 runs in a tmux pane of 80 x 25, keys go in with send-keys, and the
 // pane's text and cursor are compared with the same fixtures the scripted
 // tests use. The tmux server is the test's own, its socket in a private
-// directory that goes with it.
+// directory that goes with it. Built a second time for the Windows build,
+// with wine as the launcher: Wine turns the Windows console into the pane.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,14 @@
 
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
+
+// What the pane runs: the program, after a launcher if it needs one.
+#ifndef QUAD3_TMUX_PROGRAM
+#define QUAD3_TMUX_PROGRAM QUAD3_BINARY
+#endif
+#ifndef QUAD3_TMUX_LAUNCHER
+#define QUAD3_TMUX_LAUNCHER ""
+#endif
 
 namespace quad3 {
 namespace {
@@ -33,8 +42,9 @@ class TmuxSession {
  public:
   TmuxSession() {
     // The pane's shell records the terminal settings around the program and its status.
-    const std::string pane =
-        "stty -g >before; " + Quoted(QUAD3_BINARY) + "; echo $? >status; stty -g >after; sleep 600";
+    const std::string pane = "stty -g >before; " QUAD3_TMUX_LAUNCHER " " +
+                             Quoted(QUAD3_TMUX_PROGRAM) +
+                             "; echo $? >status; stty -g >after; sleep 600";
     // A UTF-8 xterm, and tones that ring the bell, never the machine's
     // speakers: not a remote session, and the sessions' own sound configuration.
     const std::string environment =
@@ -72,10 +82,11 @@ class TmuxSession {
   }
 
   // Waits until the pane shows `fixture`, its cursor included.
-  ::testing::AssertionResult Shows(const std::string& fixture) const {
+  ::testing::AssertionResult Shows(const std::string& fixture,
+                                   std::chrono::seconds patience = 10s) const {
     const std::string text = ScreenText(fixture);
     const Cursor want = FixtureCursor(fixture);
-    if (WaitFor([&] { return Pane() == text && SameCursor(PaneCursor(), want); })) {
+    if (WaitFor([&] { return Pane() == text && SameCursor(PaneCursor(), want); }, patience)) {
       return ::testing::AssertionSuccess();
     }
     const Cursor at = PaneCursor();
@@ -108,8 +119,8 @@ class TmuxSession {
   }
 
   template <typename Done>
-  static bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+  static bool WaitFor(Done done, std::chrono::seconds patience = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(50ms);
@@ -121,11 +132,18 @@ class TmuxSession {
   bool started_ = false;
 };
 
-TEST(Tmux, WrongKeyTwoDesignsAndFarewellMatchTheFixtures) {
+TEST(Tmux, WrongKeysTwoDesignsAndFarewellMatchTheFixtures) {
   TmuxSession tmux;
   ASSERT_TRUE(tmux.started()) << "tmux did not start";
-  ASSERT_TRUE(tmux.Shows("introduction"));
+  // A launcher may take its time the first time it starts.
+  ASSERT_TRUE(tmux.Shows("introduction", 60s));
 
+  // A wrong key and Ctrl+C at the question only sound: the program is
+  // still there to take the answer. Under Wine, Ctrl+C comes through the
+  // console's control handler, apart from the keys, so it gets a moment
+  // before the next key as a person would give it.
+  tmux.Send("x C-c");
+  std::this_thread::sleep_for(500ms);
   tmux.Send("y");
   ASSERT_TRUE(tmux.Shows("entry"));
   // A wrong key: the message appears, the field restarts at its first cell.

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Through pipes the Windows build writes byte for byte what the Linux build
+# writes, with the same exit status and nothing on standard error, so the
+# same scripts work with both.
+# Usage: pipe_matches_linux.sh LINUX_QUAD3 WINDOWS_QUAD3_EXE
+set -eu
+
+linux=$1
+windows=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# printf formats: the results, the farewell, input that ends at once, and
+# wrong keys, a rub-out and two designs before the input ends.
+for keys in 'y14.2\r' 'n' '' 'y1X4\b14.2\ry500\r'; do
+  printf "$keys" | LC_ALL=C.UTF-8 "$linux" >"$work/linux" 2>"$work/linux.err" ||
+    fail "Linux build failed for '$keys'"
+  printf "$keys" | wine "$windows" >"$work/windows" 2>"$work/windows.err" ||
+    fail "Windows build exited $? for '$keys'"
+  [ -s "$work/linux" ] || fail "Linux build wrote nothing for '$keys'"
+  cmp "$work/linux" "$work/windows" >&2 || {
+    diff "$work/linux" "$work/windows" >&2 || true
+    fail "outputs differ for '$keys'"
+  }
+  [ ! -s "$work/windows.err" ] || fail "Windows build wrote on standard error: $(cat "$work/windows.err")"
+done
+echo "pipes: the Windows build writes what the Linux build writes"
