@@ -36,6 +36,30 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
+// The console's screen buffer whatever standard output is; null without a console.
+HANDLE OpenConsoleScreen() {
+  const HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  return screen == INVALID_HANDLE_VALUE ? nullptr : screen;
+}
+
+// Where the screen and the final text go, as on Linux: the console shows the
+// screen whenever the keys come from it or the output goes to it; output
+// that is not the console gets the final screen as text.
+struct Streams {
+  HANDLE screen = nullptr;  // a console's screen buffer, or null
+  bool ownScreen = false;   // opened here, closed at the end
+  HANDLE text = nullptr;    // where the final screen goes as text, or null
+};
+
+Streams ChooseStreams(HANDLE output, bool keysTyped) {
+  if (IsConsole(output)) return {output, false, nullptr};
+  if (!keysTyped) return {nullptr, false, output};
+  const HANDLE screen = OpenConsoleScreen();
+  return {screen, screen != nullptr, output};
+}
+
 // The visible part of the console's buffer.
 struct Window {
   COORD origin{0, 0};
@@ -139,14 +163,22 @@ DWORD WaitMilliseconds(Duration timeout) {
 struct WindowsHost::State {
   State()
       : in(GetStdHandle(STD_INPUT_HANDLE)),
-        out(GetStdHandle(STD_OUTPUT_HANDLE)),
         keyboard(IsConsole(in)),
-        screen(IsConsole(out)),
+        streams(ChooseStreams(GetStdHandle(STD_OUTPUT_HANDLE), keyboard)),
+        out(streams.screen),
+        screen(out != nullptr),
         guard(in, keyboard, out, screen) {}
+  ~State() {
+    if (streams.ownScreen) CloseHandle(streams.screen);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
   const HANDLE in;
-  const HANDLE out;
   const bool keyboard;
+  const Streams streams;
+  // The console's screen buffer, null when nothing is drawn.
+  const HANDLE out;
   const bool screen;
   ConsoleGuard guard;
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -330,9 +362,8 @@ void WindowsHost::Finish(const Screen& screen) {
   if (s.screen) {
     Show(screen);
     if (s.noticeShown) SetConsoleCursorPosition(s.out, s.BelowNotice());
-  } else {
-    WriteAll(s.out, screen.Text());
   }
+  if (s.streams.text) WriteAll(s.streams.text, screen.Text());
   s.finished = true;
   Teardown();
 }

@@ -40,10 +40,12 @@ std::string Quoted(std::string_view text) {
 
 class TmuxSession {
  public:
-  TmuxSession() {
+  // `redirect` follows the program's command in the pane: "> final" sends
+  // its standard output to the file `final`.
+  explicit TmuxSession(const std::string& redirect = "") {
     // The pane's shell records the terminal settings around the program and its status.
     const std::string pane = "stty -g >before; " QUAD3_TMUX_LAUNCHER " " +
-                             Quoted(QUAD3_TMUX_PROGRAM) +
+                             Quoted(QUAD3_TMUX_PROGRAM) + " " + redirect +
                              "; echo $? >status; stty -g >after; sleep 600";
     // A UTF-8 xterm, and tones that ring the bell, never the machine's
     // speakers: not a remote session, and the sessions' own sound configuration.
@@ -165,6 +167,19 @@ TEST(Tmux, WrongKeysTwoDesignsAndFarewellMatchTheFixtures) {
   EXPECT_TRUE(tmux.Shows("farewell"));
   EXPECT_EQ(tmux.Recorded("status"), "0\n");
   EXPECT_EQ(tmux.Recorded("after"), tmux.Recorded("before")) << "terminal settings not restored";
+}
+
+// Output to a file, keys from the keyboard: the screen still shows, and the
+// file gets the last one as text.
+TEST(Tmux, OutputToAFileStillShowsTheScreenAndKeepsTheLastOne) {
+  TmuxSession tmux("> final");
+  ASSERT_TRUE(tmux.started()) << "tmux did not start";
+  ASSERT_TRUE(tmux.Shows("introduction", 60s));
+  tmux.Send("n");
+  ASSERT_TRUE(tmux.ProgramEnded()) << "still running after N";
+  EXPECT_TRUE(tmux.Shows("farewell"));
+  EXPECT_EQ(tmux.Recorded("status"), "0\n");
+  EXPECT_EQ(tmux.Recorded("final"), ScreenText("farewell"));
 }
 
 }  // namespace

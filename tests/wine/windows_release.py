@@ -27,9 +27,8 @@ def main():
     if not dlls or not dlls <= SYSTEM_DLLS:
         failures.append(f"quad3.exe needs {sorted(dlls)}, beyond {sorted(SYSTEM_DLLS)}")
 
-    expected = {"quad3.exe": args.exe, "README.md": args.source / "README.md"}
-    if (args.source / "LICENSE").exists():
-        expected["LICENSE"] = args.source / "LICENSE"
+    expected = {"quad3.exe": args.exe, "README.md": args.source / "README.md",
+                "LICENSE": args.source / "LICENSE"}
     with zipfile.ZipFile(args.zip) as archive:
         names = sorted(archive.namelist())
         if names != sorted(expected):

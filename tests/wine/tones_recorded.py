@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The Windows build's tones as Wine plays them: a wrong key at the first
+question, recorded through Wine's ALSA driver into a WAV file that stands in
+for the sound card. Each tone must have its exact pitch (half periods counted
+in samples) and its exact length. The pauses between tones are Wine's own:
+its mixer runs ahead of a device that keeps no time, so they are not checked
+here (the sample generator's unit test checks that tones join).
+Run through wine.sh, which sets the prefix; only ALSA is let through, and
+ALSA knows no device but the file.
+Usage: tones_recorded.py QUAD3_EXE"""
+import os
+import pathlib
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+RATE = 48000
+AMPLITUDE = 8231
+# (frequency, samples): 300 Hz for 3 units, then 500 Hz for 2, as the
+# question sounds them; the second may be a sample shorter, its ends being
+# rounded from the start of the run.
+EXPECTED = [(300, {8156}), (500, {5437, 5438})]
+
+
+def wait_for(condition, seconds=60):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def record(exe, work):
+    recording = work / "speakers.wav"
+    config = work / "alsa.conf"
+    config.write_text('pcm.!default {\n  type file\n  slave.pcm { type null }\n'
+                      f'  file "{recording}"\n  format "wav"\n}}\n')
+    env = dict(os.environ, ALSA_CONFIG_PATH=str(config), TERM="xterm-256color",
+               WINEDLLOVERRIDES="winepulse.drv,wineoss.drv,winecoreaudio.drv=d")
+    tmux = ["tmux", "-S", str(work / "socket"), "-f", "/dev/null"]
+    pane = f"wine {shlex.quote(str(exe))}; echo $? >{shlex.quote(str(work / 'status'))}; sleep 600"
+
+    def run(*args):
+        return subprocess.run(tmux + list(args), env=env, capture_output=True, text=True)
+
+    def pane_text():
+        return run("capture-pane", "-p", "-t", "tones").stdout
+
+    run("new-session", "-d", "-s", "tones", "-x", "80", "-y", "25", pane)
+    try:
+        if not wait_for(lambda: "WOULD YOU LIKE TO USE THE PROGRAM" in pane_text()):
+            sys.exit("FAIL: the question never showed:\n" + pane_text())
+        run("send-keys", "-t", "tones", "x")
+        time.sleep(1.0)  # both tones are over well before this
+        run("send-keys", "-t", "tones", "n")
+        if not wait_for(lambda: (work / "status").exists() and (work / "status").read_text()):
+            sys.exit("FAIL: the program did not end:\n" + pane_text())
+    finally:
+        run("kill-server")
+    return recording
+
+
+def tones_in(samples):
+    """Runs of non-zero samples, each as the lengths of its runs of one sign."""
+    tones, i = [], 0
+    while i < len(samples):
+        if samples[i] == 0:
+            i += 1
+            continue
+        j, halves, length = i, [], 0
+        while j < len(samples) and samples[j] != 0:
+            if j > i and (samples[j] > 0) != (samples[j - 1] > 0):
+                halves.append(length)
+                length = 0
+            length += 1
+            j += 1
+        halves.append(length)
+        tones.append((samples[i:j], halves))
+        i = j
+    return tones
+
+
+def main():
+    exe = pathlib.Path(sys.argv[1])
+    with tempfile.TemporaryDirectory() as directory:
+        recording = record(exe, pathlib.Path(directory))
+        if not recording.exists():
+            sys.exit("FAIL: nothing reached the sound card")
+        with wave.open(str(recording)) as w:
+            form = (w.getframerate(), w.getnchannels(), w.getsampwidth())
+            frames = w.readframes(w.getnframes())
+    if form != (RATE, 1, 2):
+        sys.exit(f"FAIL: Wine played {form} (rate, channels, bytes), not the program's samples")
+    samples = [int.from_bytes(frames[k:k + 2], "little", signed=True)
+               for k in range(0, len(frames), 2)]
+    tones = tones_in(samples)
+    failures = []
+    if len(tones) != len(EXPECTED):
+        failures.append(f"{len(tones)} tones recorded, not {len(EXPECTED)}")
+    for (wave_samples, halves), (frequency, lengths) in zip(tones, EXPECTED):
+        half = RATE // (2 * frequency)
+        if len(wave_samples) not in lengths:
+            failures.append(f"{frequency} Hz lasts {len(wave_samples)} samples, not {lengths}")
+        if any(h != half for h in halves[:-1]) or not 0 < halves[-1] <= half:
+            failures.append(f"{frequency} Hz: half periods {sorted(set(halves))}, not {half}")
+        if {abs(s) for s in wave_samples} != {AMPLITUDE}:
+            failures.append(f"{frequency} Hz: amplitudes {sorted({abs(s) for s in wave_samples})}")
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    if not failures:
+        print("tones: " + ", ".join(f"{f} Hz for {len(t[0])} samples" for t, (f, _) in
+                                    zip(tones, EXPECTED)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
