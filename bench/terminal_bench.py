@@ -421,20 +421,32 @@ class SoundCapture:
         os.close(self.fd)
 
     def stream(self):
-        """(rate, channels, samples, [(time, index of the chunk's first sample)])."""
+        """(rate, channels, samples, [(time, index of the chunk's first sample)]).
+
+        Each time the device is opened the plugin starts a new WAV header in
+        the stream; the headers are taken out and the samples run on.
+        """
         data = b"".join(chunk for _, chunk in self.chunks)
-        rate, channels, start = 48000, 1, 0
-        if data[:4] == b"RIFF" and data[8:12] == b"WAVE":
-            channels, rate = struct.unpack_from("<HI", data, 22)
-            start = data.index(b"data", 12) + 8
+        rate, channels = 48000, 1
+        segments = []  # (first data byte, end byte, index of the first sample)
+        headers = [m.start() for m in re.finditer(rb"RIFF.{4}WAVEfmt ", data, re.S)] or [None]
+        samples = []
+        for n, header in enumerate(headers):
+            start = 0
+            if header is not None:
+                channels, rate = struct.unpack_from("<HI", data, header + 22)
+                start = data.index(b"data", header + 12) + 8
+            end = headers[n + 1] if n + 1 < len(headers) else len(data)
+            body = data[start:end]
+            segments.append((start, end, len(samples)))
+            samples.extend(struct.unpack(f"<{len(body) // 2}h", body[:len(body) // 2 * 2]))
         starts, offset = [], 0
         for stamp, chunk in self.chunks:
-            first = max(offset, start)
-            if first < offset + len(chunk):
-                starts.append((stamp, (first - start) // 2))
+            for start, end, first in segments:
+                if max(offset, start) < min(offset + len(chunk), end):
+                    starts.append((stamp, first + (max(offset, start) - start) // 2))
+                    break
             offset += len(chunk)
-        body = data[start:]
-        samples = struct.unpack(f"<{len(body) // 2}h", body[:len(body) // 2 * 2])
         return rate, channels, samples, starts
 
 
