@@ -38,7 +38,8 @@ double Milliseconds(Duration duration) {
 }
 
 class WebHost;
-// The one host of the page, the one key presses go to.
+// The one host of the page, the one key presses go to; none once the
+// program has ended, when the page's keys are the browser's again.
 WebHost* activeHost = nullptr;
 
 class WebHost final : public Host {
@@ -51,9 +52,7 @@ class WebHost final : public Host {
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
-  // False once the program has finished: the page's keys are the browser's again.
   bool Take(const KeyEvent& event) {
-    if (finished_) return false;
     const KeyText key = KeyTextForEvent(event);
     keys_ += key;
     return !key.empty();
@@ -101,7 +100,6 @@ class WebHost final : public Host {
 
   void Finish(const Screen& screen) override {
     Show(screen);
-    finished_ = true;
     quad3_page_finish();
   }
 
@@ -110,7 +108,6 @@ class WebHost final : public Host {
   // Key texts taken since the program last read.
   std::string keys_;
   bool cleared_ = false;
-  bool finished_ = false;
 };
 
 }  // namespace

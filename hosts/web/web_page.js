@@ -14,7 +14,6 @@ mergeInto(LibraryManager.library, {
     // the audio clock (s): a tone due then follows it without a gap.
     chainEnd: -1,
     chainAudioEnd: 0,
-    takingKeys: true,
 
     element: function(id) {
       return document.getElementById(id);
@@ -68,7 +67,7 @@ mergeInto(LibraryManager.library, {
     },
 
     onKeyDown: function(event) {
-      if (!quad3Page.takingKeys || event.isComposing) return;
+      if (event.isComposing) return;
       if (!quad3Page.takeKey(event)) return;
       // Backspace must not go back, Tab not move the focus, F5 not reload.
       event.preventDefault();
@@ -131,10 +130,8 @@ mergeInto(LibraryManager.library, {
     quad3Page.chainEnd = -1;
   },
 
-  // The last screen stays; from now on the keys are the browser's.
-  quad3_page_finish__deps: ['$quad3Page'],
+  // The last screen stays; the program no longer takes keys.
   quad3_page_finish: function() {
-    quad3Page.takingKeys = false;
     document.body.dataset.finished = '';
   },
 

@@ -104,6 +104,11 @@ try {
   await expectScreen(page, 'farewell');
   await page.waitForFunction(() => 'finished' in document.body.dataset);
   await expectFocusAndNoReload(page);
+  // The farewell stays, and keys no longer reach the program.
+  await type(page, ['x']);
+  await page.waitForTimeout(100);
+  assert.deepEqual(await takeTones(page), [], 'no tones once the program has ended');
+  await expectScreen(page, 'farewell');
   console.log('web session: introduction, wrong keys, two designs and farewell match; tones checked');
 } finally {
   await close();
