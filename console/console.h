@@ -3,11 +3,9 @@
 // screen, its keyboard and its speaker, over a Host.
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/host.h"
-#include "console/key_decoder.h"
 #include "console/rounding.h"
 #include "console/screen.h"
 #include "console/tone.h"
@@ -47,10 +45,8 @@ class Console {
   bool InputIsKeyboard() const { return host_.InputIsKeyboard(); }
 
  private:
-  KeyText PollKeyboard();
-  // The next key read and decoded, if one is complete.
-  KeyText NextKey();
-  KeyText PollPipe();
+  // The host's next key within `timeout`; the end of the input ends the program.
+  KeyText TakeKey(Duration timeout);
   // How long an empty poll may wait for input.
   Duration IdleWait();
   void Present();
@@ -58,10 +54,6 @@ class Console {
   Host& host_;
   Screen screen_;
   Cursor initialCursor_;
-  KeyDecoder decoder_;
-  // Keys from a host that reads key texts, not yet polled.
-  std::string keyTexts_;
-  std::string pipeBytes_;
   // When the last tone started is due to end; the next one starts there.
   Duration toneEnd_{0};
   // Only an empty poll after an empty one waits for input.

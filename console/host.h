@@ -4,21 +4,21 @@
 // real terminal in the program.
 
 #include <chrono>
-#include <string>
 
+#include "console/key_decoder.h"
 #include "console/screen.h"
 
 namespace quad3 {
 
-// Time since the host started; virtual in tests.
+// Time on the host's steady clock; virtual in tests.
 using Duration = std::chrono::nanoseconds;
 
 enum class ReadStatus {
-  kOk,          // zero or more bytes were appended
-  kEndOfInput,  // no byte will ever come again
+  kOk,          // a key, or none yet
+  kEndOfInput,  // every key has been taken and no key will ever come again
 };
 
-// A Read timeout that waits until input arrives, however long that takes.
+// A ReadKey timeout that waits until a key arrives, however long that takes.
 inline constexpr Duration kWaitForever{-1};
 
 // What a host shows instead of the screen while its window is smaller than
@@ -32,13 +32,9 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // True when input comes from a person at a keyboard (a terminal), false
-  // when it is a pipe or file that is read byte by byte.
+  // True when input comes from a person at a keyboard, false when it is a
+  // pipe or file that is read byte by byte.
   virtual bool InputIsKeyboard() const = 0;
-  // How the keyboard's input arrives: as the bytes a terminal sends, which
-  // the console decodes, or, from a host that is told of each key press, as
-  // key texts one after another (code 0 and a scan code for an extended key).
-  virtual bool ReadsKeyTexts() const { return false; }
 
   // The screen was cleared. The host may erase its display at the next Show
   // instead of drawing blanks; until the first Clear it shows nothing at all.
@@ -47,23 +43,28 @@ class Host {
   // is about to wait, so the user sees everything drawn so far.
   virtual void Show(const Screen& screen) = 0;
 
-  // Waits up to `timeout` for input, appending what arrived to `out`. A zero
-  // timeout only collects what is already there; a negative one waits until
-  // at least one byte arrives or the input ends.
-  virtual ReadStatus Read(std::string& out, Duration timeout) = 0;
+  // Sets `key` to the oldest key waiting, or to the empty text when none came
+  // within `timeout`. A zero timeout only takes what is already there; a
+  // negative one waits until a key comes or the input ends. The host turns
+  // its input into key texts (a TypeAheadBuffer does it for bytes) and keeps
+  // the keys that come while the program is busy, at a keyboard at most
+  // kTypeAheadKeys of them; from a pipe or file every byte is one key.
+  virtual ReadStatus ReadKey(KeyText& key, Duration timeout) = 0;
 
   virtual Duration Now() = 0;
-  // Sleeps until `time` while keys stay queued.
+  // Sleeps until `time`; keys that come meanwhile wait for ReadKey.
   virtual void WaitUntil(Duration time) = 0;
 
-  // Starts a square wave. `start` is when the tone is due, which may lie a
-  // little in the past when the program woke up late; `length` is how long it lasts.
+  // Queues a square wave due at `start`, lasting `length`, and returns at
+  // once. `start` may lie ahead: a tone is handed over while the one before it
+  // still sounds, so that a sound device can queue it right behind that one.
   virtual void StartTone(int frequency, Duration start, Duration length) = 0;
   // Stops a tone that is still sounding.
   virtual void SilenceTone() = 0;
 
-  // The program ends normally with `screen` as the final picture.
-  virtual void Finish(const Screen& screen) = 0;
+  // The program ends with `screen` as the final picture. Returns the exit
+  // status: 0, or 1 when the screen could not be written.
+  virtual int Finish(const Screen& screen) = 0;
 };
 
 }  // namespace quad3

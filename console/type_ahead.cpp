@@ -1,6 +1,9 @@
 #include "console/type_ahead.h"
 
 #include <limits>
+#include <utility>
+
+#include "console/key_table.h"
 
 namespace quad3 {
 
@@ -15,6 +18,16 @@ void TypeAheadBuffer::Feed(std::string_view bytes, std::chrono::nanoseconds now)
       pipeNext_ = 0;
     }
     pipeBytes_.append(bytes);
+    return;
+  }
+  if (source_ == Source::kKeyTexts) {
+    // An extended key's text is code 0 and its scan code.
+    for (const char byte : bytes) {
+      partialKeyText_ += byte;
+      if (partialKeyText_ == std::string_view("\0", 1)) continue;
+      // The PC itself swallows some keys; decoded ones were checked already.
+      Keep(PassedByPc(std::exchange(partialKeyText_, {})));
+    }
     return;
   }
   decoder_.Feed(bytes, now);
@@ -34,7 +47,7 @@ KeyText TypeAheadBuffer::Take(std::chrono::nanoseconds now) {
 }
 
 std::optional<std::chrono::nanoseconds> TypeAheadBuffer::Deadline() const {
-  if (source_ == Source::kPipe) return std::nullopt;
+  if (source_ != Source::kKeyboard) return std::nullopt;
   return decoder_.Deadline();
 }
 
@@ -45,8 +58,12 @@ std::size_t TypeAheadBuffer::Room() const {
 
 void TypeAheadBuffer::Collect(std::chrono::nanoseconds now) {
   for (KeyText key = decoder_.Next(now); !key.empty(); key = decoder_.Next(now)) {
-    if (keys_.size() < capacity_) keys_.push_back(std::move(key));
+    Keep(std::move(key));
   }
+}
+
+void TypeAheadBuffer::Keep(KeyText key) {
+  if (!key.empty() && keys_.size() < capacity_) keys_.push_back(std::move(key));
 }
 
 }  // namespace quad3

@@ -23,6 +23,8 @@ class TypeAheadBuffer {
  public:
   enum class Source {
     kKeyboard,  // what a terminal sends: decoded into keys, at most `capacity` wait
+    kKeyTexts,  // key texts one after another, from a host told of each key
+                // press; at most `capacity` wait
     kPipe,      // a script: every byte is one key, and none is ever dropped
   };
 
@@ -42,11 +44,15 @@ class TypeAheadBuffer {
   // Moves the keys the decoder has finished into the buffer, dropping those
   // that find it full.
   void Collect(std::chrono::nanoseconds now);
+  // Keeps `key` (none when empty) if there is room.
+  void Keep(KeyText key);
 
   Source source_;
   std::size_t capacity_;
   KeyDecoder decoder_;
   std::deque<KeyText> keys_;
+  // The start of a key text still waiting for its second byte.
+  std::string partialKeyText_;
   // A pipe's bytes not yet taken, from `pipeNext_` on.
   std::string pipeBytes_;
   std::size_t pipeNext_ = 0;

@@ -37,9 +37,9 @@ class CheckingHost : public ScriptedHost {
     RequireCursorOnScreen(screen);
     ScriptedHost::Show(screen);
   }
-  void Finish(const Screen& screen) override {
+  int Finish(const Screen& screen) override {
     RequireCursorOnScreen(screen);
-    ScriptedHost::Finish(screen);
+    return ScriptedHost::Finish(screen);
   }
 };
 

@@ -1,6 +1,7 @@
 #include "hosts/platform_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,9 +23,28 @@ constexpr std::string_view kDumbTerminal =
     "quad3: this terminal (TERM=dumb) cannot show a full screen; run it in a terminal emulator, "
     "or pipe keys in and redirect its output\n";
 
+// A closed standard descriptor would be taken by the first file the program
+// opens, and a wake-up pipe as standard input waits for good. Each one
+// closed is opened on /dev/null first: a closed standard input then reads as
+// the end of the input. One poll finds them all.
+void OpenClosedStandardDescriptors() {
+  pollfd standard[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (poll(standard, 3, 0) < 0) return;
+  for (const pollfd& fd : standard) {
+    if ((fd.revents & POLLNVAL) == 0) continue;
+    // The lowest free descriptor, which is this one: those below it are open by now.
+    const int opened = open("/dev/null", fd.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd.fd) {
+      dup2(opened, fd.fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Host> MakePlatformHost() {
+  OpenClosedStandardDescriptors();
   const bool keysTyped = isatty(STDIN_FILENO) == 1;
   const bool outputShown = isatty(STDOUT_FILENO) == 1;
   if ((keysTyped || outputShown) && TerminalIsDumb()) {

@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,9 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "console/type_ahead.h"
+#include "hosts/terminal/standard_error.h"
 #include "hosts/terminal/terminal_render.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/tone_output.h"
@@ -36,25 +43,19 @@ std::string SignalRestoreSequence(const TerminalProfile& profile) {
   return TerminalModesOff(profile) + std::string(kParkBelowScreen);
 }
 
-// Writes all of `bytes`; false when the descriptor no longer takes them.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    // Someone else made the descriptor non-blocking: wait until it drains.
-    pollfd ready{fd, POLLOUT, 0};
-    if (written < 0 && errno == EAGAIN && poll(&ready, 1, -1) > 0 &&
-        (ready.revents & (POLLERR | POLLHUP)) == 0) {
-      continue;
-    }
-    return false;
-  }
-  return true;
+// A descriptor of our own on the screen's terminal, non-blocking, so that a
+// terminal that stops reading holds up no write. O_NONBLOCK on the inherited
+// descriptor would be the shell's too, and would outlive a SIGKILL. -1 when
+// the terminal cannot be opened again by name.
+int OpenPrivateDescriptor(int fd) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
+
+// What the program may read in one go: all of it while it is busy (keys
+// beyond the type-ahead's room are dropped), so the kernel holds nothing back.
+constexpr std::size_t kReadAll = std::numeric_limits<std::size_t>::max();
 
 // An output that is a terminal shows the screen live; any other gets it as
 // text at the end.
@@ -75,7 +76,9 @@ struct TerminalHost::State {
         text(streams.text),
         inputTty(isatty(in) == 1),
         outputTty(out >= 0),
-        signals(inputTty ? in : -1, out, SignalRestoreSequence(profile)),
+        privateScreen{outputTty ? OpenPrivateDescriptor(out) : -1},
+        screenOut(privateScreen.fd >= 0 ? privateScreen.fd : out),
+        signals(inputTty ? in : -1, outputTty ? screenOut : -1, SignalRestoreSequence(profile)),
         tooSmall(outputTty ? SizeTooSmall(out) : std::nullopt),
         tones(makeTones(out, bell)) {}
 
@@ -94,8 +97,15 @@ struct TerminalHost::State {
   const int text;
   const bool inputTty;
   const bool outputTty;
-  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  const OwnedFd privateScreen;
+  // Where the screen's bytes are written.
+  const int screenOut;
   TerminalSignals signals;
+  TypeAheadBuffer keys{inputTty ? TypeAheadBuffer::Source::kKeyboard
+                                : TypeAheadBuffer::Source::kPipe};
+  bool inputEnded = false;
+  // Resizes and returns from a stop seen while a write waited, handled after it.
+  TerminalEvents missedEvents;
   TerminalRenderer renderer{profile};
   // Bytes for the screen, waiting for the next flush.
   std::string pending;
@@ -106,7 +116,9 @@ struct TerminalHost::State {
   std::optional<winsize> tooSmall;
   bool noticeShown = false;
   bool modesMarked = false;
-  bool outputGone = false;
+  // Why the first write that failed did (errno), or 0. Nothing more goes to
+  // the screen after it failed.
+  int writeError = 0;
   bool finished = false;
   bool tornDown = false;
 
@@ -177,7 +189,9 @@ void TerminalHost::Present() {
 
 void TerminalHost::HandleSignalEvents() {
   State& s = *state_;
-  const TerminalEvents events = s.signals.TakeEvents();
+  TerminalEvents events = s.signals.TakeEvents();
+  events.resized |= std::exchange(s.missedEvents.resized, false);
+  events.resumed |= std::exchange(s.missedEvents.resumed, false);
   if (!events.resized && !events.resumed) return;
   if (!s.outputTty) return;
   s.tooSmall = SizeTooSmall(s.out);
@@ -188,73 +202,122 @@ void TerminalHost::HandleSignalEvents() {
   Flush();
 }
 
+void TerminalHost::EndIfSignalled() {
+  State& s = *state_;
+  if (const int sig = s.signals.EndingSignal()) s.signals.EndBy(sig);
+}
+
 void TerminalHost::Flush() {
   State& s = *state_;
   if (s.pending.empty()) return;
-  if (s.outputGone) {
-    s.pending.clear();
-    return;
-  }
-  TerminalSignals::Hold hold;
-  if (!WriteAll(s.out, s.pending)) s.outputGone = true;
+  if (s.writeError == 0) WriteOut(s.screenOut, s.pending);
   s.pending.clear();
 }
 
-ReadStatus TerminalHost::Read(std::string& out, Duration timeout) {
+// Signals that write to the terminal wait until all of it is out, so none
+// lands inside an escape sequence; a signal that ends the program cuts short
+// a write that the terminal or a reader holds up.
+void TerminalHost::WriteOut(int fd, std::string_view bytes) {
+  State& s = *state_;
+  TerminalSignals::Hold hold;
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    const int error = errno;
+    EndIfSignalled();
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && error == EAGAIN) {
+      WaitWritable(fd);
+    } else if (written == 0 || error != EINTR) {
+      if (s.writeError == 0) s.writeError = written < 0 ? error : EIO;
+      return;
+    }
+  }
+}
+
+void TerminalHost::WaitWritable(int fd) {
+  State& s = *state_;
+  pollfd fds[2] = {{fd, POLLOUT, 0}, {s.signals.wakeFd(), POLLIN, 0}};
+  if (ppoll(fds, 2, nullptr, nullptr) > 0 && fds[1].revents != 0) {
+    // Redrawing now would start another write inside this one.
+    const TerminalEvents events = s.signals.TakeEvents();
+    s.missedEvents.resized |= events.resized;
+    s.missedEvents.resumed |= events.resumed;
+  }
+  EndIfSignalled();
+}
+
+ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
   State& s = *state_;
   Flush();
   const bool forever = timeout < Duration{0};
   const Duration deadline = Now() + timeout;
-  while (true) {
+  for (bool looked = false;; looked = true) {
+    key = s.keys.Take(Now());
+    if (!key.empty()) return ReadStatus::kOk;
     // Nobody can see the screen any more: end as at the end of the input.
-    if (s.outputGone) return ReadStatus::kEndOfInput;
-    pollfd fds[2] = {{s.in, POLLIN, 0}, {s.signals.wakeFd(), POLLIN, 0}};
-    const timespec wait = ToTimespec(deadline - Now());
-    const int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, forever ? nullptr : &wait, nullptr);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return ReadStatus::kEndOfInput;
+    if (s.inputEnded || (s.writeError != 0 && s.outputTty)) return ReadStatus::kEndOfInput;
+    if (looked && !forever && Now() >= deadline) return ReadStatus::kOk;
+    std::optional<Duration> until;
+    if (!forever) until = deadline;
+    if (const auto resolves = s.keys.Deadline()) {
+      until = std::min(until.value_or(*resolves), *resolves);
     }
-    if (fds[1].revents != 0) {
-      HandleSignalEvents();
-      continue;
-    }
-    if (fds[0].revents != 0) {
-      char bytes[256];
-      const ssize_t count = read(s.in, bytes, sizeof bytes);
-      // Nobody answers a question they cannot see; a script's keys are all kept.
-      if (count > 0 && s.noticeShown && s.inputTty) continue;
-      if (count > 0) {
-        out.append(bytes, static_cast<std::size_t>(count));
-        return ReadStatus::kOk;
-      }
-      if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      // 0 is the end of a pipe or file, EIO a terminal that hung up.
-      return ReadStatus::kEndOfInput;
-    }
-    if (ready == 0) return ReadStatus::kOk;
+    // Only as much as the type-ahead has room for: a key is never dropped
+    // while the program is asking for one.
+    Pump(until, s.keys.Room());
   }
 }
 
-Duration TerminalHost::Now() {
-  return std::chrono::steady_clock::now() - state_->start;
+void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
+  State& s = *state_;
+  const bool watchInput = wanted > 0 && !s.inputEnded;
+  pollfd fds[2] = {{s.signals.wakeFd(), POLLIN, 0}, {s.in, POLLIN, 0}};
+  timespec wait{};
+  if (until) wait = ToTimespec(*until - Now());
+  const int ready = ppoll(fds, watchInput ? 2 : 1, until ? &wait : nullptr, nullptr);
+  AfterWake();
+  if (ready <= 0 || !watchInput || fds[1].revents == 0) return;
+  char bytes[256];
+  const ssize_t count = read(s.in, bytes, std::min(sizeof bytes, wanted));
+  if (count > 0) {
+    // Nobody answers a question they cannot see; a script's keys are all kept.
+    if (s.noticeShown && s.inputTty) return;
+    s.keys.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // 0 is the end of a pipe or file, EIO a terminal that hung up.
+    s.inputEnded = true;
+  }
 }
 
+void TerminalHost::AfterWake() {
+  State& s = *state_;
+  EndIfSignalled();
+  HandleSignalEvents();
+  if (s.tones) s.tones->Update(Now());
+  // A bell a tone rang goes out now, not at the next wait.
+  Flush();
+}
+
+// The steady clock's own time, which the tone outputs' workers share.
+Duration TerminalHost::Now() {
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+// Keys that come meanwhile are read and decoded, so the type-ahead is the
+// host's and not the kernel's; a script's bytes wait in their pipe.
 void TerminalHost::WaitUntil(Duration time) {
   State& s = *state_;
   Flush();
-  // Only the wake-up pipe is watched, so typed keys stay queued; a resize
-  // meanwhile is still redrawn at once.
-  for (Duration left = time - Now(); left > Duration{0}; left = time - Now()) {
-    pollfd wake{s.signals.wakeFd(), POLLIN, 0};
-    const timespec wait = ToTimespec(left);
-    if (ppoll(&wake, wake.fd >= 0 ? 1 : 0, &wait, nullptr) > 0) HandleSignalEvents();
-  }
+  while (Now() < time) Pump(time, s.inputTty ? kReadAll : 0);
+  AfterWake();
 }
 
 void TerminalHost::StartTone(int frequency, Duration start, Duration length) {
   State& s = *state_;
-  if (s.tones) s.tones->Start(frequency, start, length);
+  if (!s.tones) return;
+  s.tones->Start(frequency, start, length);
+  s.tones->Update(Now());
   // A bell the output rang is sent now, not at the next wait.
   Flush();
 }
@@ -264,38 +327,49 @@ void TerminalHost::SilenceTone() {
   if (s.tones) s.tones->Silence();
 }
 
-void TerminalHost::Finish(const Screen& screen) {
+int TerminalHost::Finish(const Screen& screen) {
   State& s = *state_;
   if (s.outputTty) Show(screen);
   if (s.text >= 0) s.finalText = PlainText(screen, s.profile);
   s.finished = true;
   Teardown();
+  if (s.writeError == 0) return 0;
+  // A reader that has gone away needs no telling.
+  if (s.writeError != EPIPE) {
+    const std::string message =
+        std::string("quad3: cannot write the screen: ") + std::strerror(s.writeError) + "\n";
+    (void)!write(STDERR_FILENO, message.data(), message.size());
+  }
+  return 1;
 }
 
 // Modes off in reverse order, then the input settings as they were saved,
-// then the signal dispositions; signals wait until all of it is done.
+// then the signal dispositions; signals wait until all of it is done. The
+// sound goes last: the terminal is never kept waiting for a device.
 void TerminalHost::Teardown() {
   State& s = *state_;
   if (s.tornDown) return;
   s.tornDown = true;
-  // Silences what still sounds, and no sound worker is left that could have
-  // standard error quieted while the terminal is given back.
-  s.tones.reset();
-  TerminalSignals::Hold hold;
-  if (s.renderer.started()) {
-    s.renderer.Leave(s.pending);
-    if (!s.finished) {
-      // Not our own exit (an exception): keep the drawing above what follows.
-      s.pending += kParkBelowScreen;
-    } else if (s.noticeShown) {
-      // The shell's prompt goes below the notice, not after it.
-      s.pending += "\r\n";
+  // A sound worker still opening its device may have standard error quieted.
+  RestoreStandardError();
+  {
+    TerminalSignals::Hold hold;
+    if (s.renderer.started()) {
+      s.renderer.Leave(s.pending);
+      if (!s.finished) {
+        // Not our own exit (an exception): keep the drawing above what follows.
+        s.pending += kParkBelowScreen;
+      } else if (s.noticeShown) {
+        // The shell's prompt goes below the notice, not after it.
+        s.pending += "\r\n";
+      }
     }
+    Flush();
+    // Still under the signal settings that keep a closed pipe from ending the program.
+    if (s.text >= 0) WriteOut(s.text, s.finalText);
+    s.signals.Release();
   }
-  Flush();
-  // Still under the signal settings that keep a closed pipe from ending the program.
-  if (s.text >= 0) WriteAll(s.text, s.finalText);
-  s.signals.Release();
+  s.tones.reset();
 }
 
 }  // namespace quad3

@@ -4,8 +4,11 @@
 // UTF-8) and only changed cells sent, and the terminal put back exactly as it
 // was on every way out.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "console/host.h"
 #include "hosts/terminal/terminal_render.h"
@@ -46,21 +49,34 @@ class TerminalHost : public Host {
   bool InputIsKeyboard() const override;
   void Clear() override;
   void Show(const Screen& screen) override;
-  ReadStatus Read(std::string& out, Duration timeout) override;
+  ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override;
   void WaitUntil(Duration time) override;
   void StartTone(int frequency, Duration start, Duration length) override;
   void SilenceTone() override;
-  void Finish(const Screen& screen) override;
+  int Finish(const Screen& screen) override;
 
  private:
   struct State;
 
   // Draws the latest picture, or the size notice while the window is too small.
   void Present();
+  // One wait for input, a signal or `until` (none: for good). Reads at most
+  // `wanted` bytes of input into the type-ahead; 0 leaves the input alone.
+  void Pump(std::optional<Duration> until, std::size_t wanted);
+  // What a wake-up brings: a signal that ends the program, a resize or a
+  // return from a stop, tones falling due.
+  void AfterWake();
   void HandleSignalEvents();
-  // Writes out everything buffered; a failed write marks the output as gone.
+  // Ends the program at once when a signal asked for it.
+  void EndIfSignalled();
+  // Writes out everything buffered for the screen.
   void Flush();
+  // Writes all of `bytes` to `fd`; the first failure is kept for the exit
+  // status, and nothing more goes to the screen after one.
+  void WriteOut(int fd, std::string_view bytes);
+  // Waits until `fd` takes more, or a signal comes.
+  void WaitWritable(int fd);
   // Everything switched on, switched off again; safe to call twice.
   void Teardown();
 

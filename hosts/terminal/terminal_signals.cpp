@@ -1,12 +1,15 @@
 #include "hosts/terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "hosts/terminal/standard_error.h"
@@ -14,16 +17,22 @@
 namespace quad3 {
 namespace {
 
-// Signals that end the program: the terminal is put back, then the signal is
-// raised again with its default action so the parent sees what happened.
-// SIGINT can still come from the keyboard when only the output is a terminal.
+// Signals that end the program. Their handler only leaves word (a flag and a
+// byte in the wake-up pipe) and is installed without SA_RESTART, so that it
+// also cuts short a write to a terminal that stopped reading; the host then
+// puts the terminal back and raises the signal again with its default action,
+// so the parent sees what happened. SIGINT can still come from the keyboard
+// when only the output is a terminal.
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// The terminal is put back from the handler itself, then the signal raised again.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Signals held off while the host writes or restores.
-constexpr int kHeldSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+// Signals whose handlers write to the terminal or its settings, held off
+// while the host writes or restores.
+constexpr int kHeldSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 constexpr char kResized = 'W';
 constexpr char kResumed = 'C';
+constexpr char kEnding = 'E';
 
 // Everything the handlers touch. Written by the host only while the handled
 // signals are held off.
@@ -36,6 +45,8 @@ struct Shared {
   volatile sig_atomic_t rawOn = 0;
   volatile sig_atomic_t modesOn = 0;
   volatile sig_atomic_t suspended = 0;
+  // The ending signal that came, or 0.
+  volatile sig_atomic_t ending = 0;
   char restore[TerminalSignals::kMaxRestoreLength] = {};
   std::size_t restoreLength = 0;
   struct sigaction previous[NSIG] = {};
@@ -58,8 +69,14 @@ termios RawFrom(const termios& saved) {
   return raw;
 }
 
-void WriteFully(int fd, const char* bytes, std::size_t length) {
+// As much as the terminal takes without waiting. A blocking descriptor is
+// only written to while it has room, so a terminal that stopped reading
+// holds nothing up.
+void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
+  const bool blocking = (fcntl(fd, F_GETFL) & O_NONBLOCK) == 0;
   while (length > 0) {
+    pollfd room{fd, POLLOUT, 0};
+    if (blocking && (poll(&room, 1, 0) != 1 || (room.revents & POLLOUT) == 0)) return;
     const ssize_t written = write(fd, bytes, length);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
@@ -72,12 +89,17 @@ void Wake(char event) {
   if (g.wakeWrite >= 0) (void)!write(g.wakeWrite, &event, 1);
 }
 
+bool Ending(int sig) {
+  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), sig) !=
+         std::end(kEndingSignals);
+}
+
 void SetDisposition(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (int held : kHeldSignals) sigaddset(&action.sa_mask, held);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = Ending(sig) ? 0 : SA_RESTART;
   sigaction(sig, &action, nullptr);
 }
 
@@ -88,9 +110,19 @@ void Unblock(int sig) {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+[[noreturn]] void RaiseAgain(int sig) {
+  SetDisposition(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// The settings first: they cannot be held up. The restore string goes out
+// only as far as the terminal takes it without waiting, when the output
+// descriptor is non-blocking.
 void RestoreFromSignal() {
-  if (g.modesOn && g.outputFd >= 0) WriteFully(g.outputFd, g.restore, g.restoreLength);
   if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
+  if (g.modesOn && g.outputFd >= 0) WriteWithoutWaiting(g.outputFd, g.restore, g.restoreLength);
 }
 
 // Back from a stop: the shell may have changed the settings meanwhile, so
@@ -108,12 +140,17 @@ void ResumeFromSignal() {
 }
 
 void OnEndingSignal(int sig) {
-  // First, so that whatever reports the end is seen.
+  const int savedErrno = errno;
+  if (g.ending == 0) g.ending = sig;
+  Wake(kEnding);
+  errno = savedErrno;
+}
+
+void OnCrash(int sig) {
+  // First, so that whatever reports the crash is seen.
   RestoreStandardError();
   RestoreFromSignal();
-  SetDisposition(sig, SIG_DFL);
-  Unblock(sig);
-  raise(sig);
+  RaiseAgain(sig);
 }
 
 void OnStop(int) {
@@ -195,7 +232,7 @@ TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view res
     if (tcsetattr(inputFd, TCSANOW, &raw) == 0) g.rawOn = 1;
   }
   for (int sig : kEndingSignals) Take(sig, OnEndingSignal);
-  for (int sig : kCrashSignals) Take(sig, OnEndingSignal);
+  for (int sig : kCrashSignals) Take(sig, OnCrash);
   Take(SIGTSTP, OnStop);
   Take(SIGCONT, OnContinue);
   Take(SIGWINCH, OnResize);
@@ -218,6 +255,7 @@ void TerminalSignals::Release() {
   g.modesOn = 0;
   if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
   g.rawOn = 0;
+  // Handlers gone before the pipe they write to is.
   for (int sig = 1; sig < NSIG; ++sig) {
     if (g.changed[sig]) sigaction(sig, &g.previous[sig], nullptr);
   }
@@ -225,6 +263,16 @@ void TerminalSignals::Release() {
   if (g.wakeWrite >= 0) close(g.wakeWrite);
   wakeRead_ = -1;
   g = Shared{};
+}
+
+int TerminalSignals::EndingSignal() const {
+  return owner_ ? g.ending : 0;
+}
+
+void TerminalSignals::EndBy(int sig) {
+  RestoreStandardError();
+  RestoreFromSignal();
+  RaiseAgain(sig);
 }
 
 TerminalEvents TerminalSignals::TakeEvents() {

@@ -2,7 +2,8 @@
 // The process-wide half of the terminal host: the input terminal's saved
 // settings, raw mode, and the signal handlers that put the terminal back
 // whichever way the program goes. Handlers only write a prepared byte string,
-// call tcsetattr and write a byte to a pipe that the host's waits watch.
+// call tcsetattr and write a byte to a pipe that the host's waits watch; a
+// signal that ends the program only leaves word, and the host ends it.
 
 #include <signal.h>
 
@@ -24,9 +25,10 @@ class TerminalSignals {
 
   // `inputFd` is a terminal to put into raw mode, or -1; `outputFd` is the
   // terminal that gets `restore` written when a signal ends or stops the
-  // program, or -1. Only one instance may be active at a time; a second one
-  // leaves signals alone. A `restore` longer than kMaxRestoreLength throws
-  // std::length_error before anything is changed.
+  // program, or -1; as far as it takes it without waiting, so a terminal
+  // that stopped reading holds up no handler. Only one instance may be
+  // active at a time; a second one leaves signals alone. A `restore` longer
+  // than kMaxRestoreLength throws std::length_error before anything is changed.
   TerminalSignals(int inputFd, int outputFd, std::string_view restore);
   ~TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;
@@ -43,8 +45,16 @@ class TerminalSignals {
   // Drains the wake-up pipe.
   TerminalEvents TakeEvents();
 
-  // Holds the handled signals off for its lifetime, so that a handler never
-  // writes into the middle of an escape sequence or races a restore.
+  // The signal (TERM, HUP, INT or QUIT) that asked the program to end, or 0.
+  int EndingSignal() const;
+  // Puts the terminal back at once, its settings first and the restore string
+  // as far as the terminal takes it, then ends the program by `sig`.
+  [[noreturn]] void EndBy(int sig);
+
+  // Holds the signals whose handlers write to the terminal off for its
+  // lifetime, so that a handler never writes into the middle of an escape
+  // sequence or races a restore. Signals that end the program still get
+  // through, to cut short a write that a terminal holds up.
   class Hold {
    public:
     Hold();

@@ -2,23 +2,29 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <link.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "console/square_wave.h"
 #include "hosts/terminal/standard_error.h"
 
 namespace quad3 {
@@ -29,38 +35,37 @@ using namespace std::chrono_literals;
 constexpr unsigned kSampleRate = 48000;
 // About -12 dBFS (32768 x 10^(-12/20)); a square wave's RMS is its peak.
 constexpr std::int16_t kAmplitude = 8231;
-// How far the stream runs behind the program's clock. The next tone of a chirp
-// is handed over exactly when the previous one is due to end, so without this
-// lead the stream would run dry whenever either thread woke a little late.
-constexpr Duration kLeadIn = 40ms;
-// A tone due within this of the previous tone's end continues its stream;
-// later than that the stream has (nearly) run dry and a new sequence begins.
-constexpr Duration kJoinGap = kLeadIn / 2;
-// The buffer asked of the device, in four periods.
-constexpr unsigned kLatencyUs = 100'000;
-// The longest the worker waits for room in the buffer before it looks again
-// whether it should stop, so a stalled sound server never holds up the exit.
-constexpr int kRoomWaitMs = 20;
+// The buffer asked of the device. The longest tone (226.6 ms) fits, so a tone
+// goes in whole the moment it is handed over; the console hands the next one
+// over while it plays, so the stream never runs dry between them and needs
+// no silence in front.
+constexpr unsigned kBufferUs = 250'000;
+// How long leaving waits for the worker to let go of the device before the
+// process goes on without it.
+constexpr auto kStopWait = 100ms;
 
 // The library prints its errors on standard error, which is the screen.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 struct AlsaLibrary {
+  void* handle = nullptr;
   decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
+  decltype(&snd_config_update_free_global) freeConfiguration = nullptr;
   decltype(&snd_pcm_open) open = nullptr;
   decltype(&snd_pcm_set_params) setParams = nullptr;
-  decltype(&snd_pcm_get_params) getParams = nullptr;
   decltype(&snd_pcm_sw_params_malloc) swParamsMalloc = nullptr;
   decltype(&snd_pcm_sw_params_free) swParamsFree = nullptr;
   decltype(&snd_pcm_sw_params_current) swParamsCurrent = nullptr;
   decltype(&snd_pcm_sw_params_set_start_threshold) setStartThreshold = nullptr;
   decltype(&snd_pcm_sw_params) swParams = nullptr;
   decltype(&snd_pcm_nonblock) nonblock = nullptr;
-  decltype(&snd_pcm_avail_update) availUpdate = nullptr;
-  decltype(&snd_pcm_wait) wait = nullptr;
+  decltype(&snd_pcm_poll_descriptors_count) pollCount = nullptr;
+  decltype(&snd_pcm_poll_descriptors) pollDescriptors = nullptr;
+  decltype(&snd_pcm_poll_descriptors_revents) pollRevents = nullptr;
   decltype(&snd_pcm_writei) writei = nullptr;
   decltype(&snd_pcm_recover) recover = nullptr;
   decltype(&snd_pcm_drop) drop = nullptr;
+  decltype(&snd_pcm_drain) drain = nullptr;
   decltype(&snd_pcm_prepare) prepare = nullptr;
   decltype(&snd_pcm_close) close = nullptr;
 };
@@ -71,32 +76,51 @@ bool Bind(void* library, const char* name, Function& function) {
   return function != nullptr;
 }
 
-std::optional<AlsaLibrary> LoadAlsa(const char* name) {
-  void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return std::nullopt;
-  AlsaLibrary alsa;
+bool Load(const std::string& name, AlsaLibrary& alsa) {
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
   const bool complete =
       Bind(library, "snd_lib_error_set_handler", alsa.setErrorHandler) &&
+      Bind(library, "snd_config_update_free_global", alsa.freeConfiguration) &&
       Bind(library, "snd_pcm_open", alsa.open) &&
       Bind(library, "snd_pcm_set_params", alsa.setParams) &&
-      Bind(library, "snd_pcm_get_params", alsa.getParams) &&
       Bind(library, "snd_pcm_sw_params_malloc", alsa.swParamsMalloc) &&
       Bind(library, "snd_pcm_sw_params_free", alsa.swParamsFree) &&
       Bind(library, "snd_pcm_sw_params_current", alsa.swParamsCurrent) &&
       Bind(library, "snd_pcm_sw_params_set_start_threshold", alsa.setStartThreshold) &&
       Bind(library, "snd_pcm_sw_params", alsa.swParams) &&
       Bind(library, "snd_pcm_nonblock", alsa.nonblock) &&
-      Bind(library, "snd_pcm_avail_update", alsa.availUpdate) &&
-      Bind(library, "snd_pcm_wait", alsa.wait) && Bind(library, "snd_pcm_writei", alsa.writei) &&
+      Bind(library, "snd_pcm_poll_descriptors_count", alsa.pollCount) &&
+      Bind(library, "snd_pcm_poll_descriptors", alsa.pollDescriptors) &&
+      Bind(library, "snd_pcm_poll_descriptors_revents", alsa.pollRevents) &&
+      Bind(library, "snd_pcm_writei", alsa.writei) &&
       Bind(library, "snd_pcm_recover", alsa.recover) && Bind(library, "snd_pcm_drop", alsa.drop) &&
+      Bind(library, "snd_pcm_drain", alsa.drain) &&
       Bind(library, "snd_pcm_prepare", alsa.prepare) && Bind(library, "snd_pcm_close", alsa.close);
   if (!complete) {
     dlclose(library);
-    return std::nullopt;
+    return false;
   }
-  // Deliberately never unloaded: the plugins it loads in turn (PulseAudio,
-  // PipeWire) leave threads and exit handlers behind that must not outlive its code.
-  return alsa;
+  alsa.handle = library;
+  // Before any other call into the library, whose default handler prints.
+  alsa.setErrorHandler(IgnoreAlsaMessage);
+  return true;
+}
+
+// Whether one of the library's plugins (PulseAudio's, PipeWire's, JACK's) is
+// loaded. Plugins can leave threads and exit handlers behind that must not
+// outlive the library's code, so after one the library stays loaded.
+bool PluginLoaded() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        const bool plugin =
+            info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "libasound_module_");
+        if (plugin) *static_cast<bool*>(data) = true;
+        return plugin ? 1 : 0;
+      },
+      &found);
+  return found;
 }
 
 // Threads started meanwhile (ours and any a sound library starts from it)
@@ -116,289 +140,288 @@ class AllSignalsBlocked {
   sigset_t saved_;
 };
 
-class Pcm {
- public:
-  Pcm(const AlsaLibrary& alsa, snd_pcm_t* handle) : alsa_(alsa), handle_(handle) {}
-  ~Pcm() { alsa_.close(handle_); }
-  Pcm(const Pcm&) = delete;
-  Pcm& operator=(const Pcm&) = delete;
-  snd_pcm_t* get() const { return handle_; }
-
- private:
-  const AlsaLibrary& alsa_;
-  snd_pcm_t* handle_;
-};
-
-// Frames from `origin` to `time`, rounded to nearest. Every tone's frame count
-// is the difference of two of these, so a long chirp never drifts.
-std::int64_t FramesSince(Duration origin, Duration time) {
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  const std::int64_t ns = std::max<std::int64_t>(0, (time - origin).count());
-  return ns / kNsPerSecond * kSampleRate +
-         (ns % kNsPerSecond * kSampleRate + kNsPerSecond / 2) / kNsPerSecond;
-}
-
-// Opens `device` for 48 kHz mono 16-bit playback and sets `period` to its
-// period in frames; null when it cannot.
-std::unique_ptr<Pcm> OpenPcm(const AlsaLibrary& alsa, const std::string& device,
-                             snd_pcm_uframes_t& period) {
-  snd_pcm_t* handle = nullptr;
-  // Non-blocking, so that a device another program holds fails at once.
-  if (alsa.open(&handle, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    return nullptr;
-  }
-  auto pcm = std::make_unique<Pcm>(alsa, handle);
-  snd_pcm_uframes_t buffer = 0;
-  if (alsa.setParams(handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
-                     kLatencyUs) < 0 ||
-      alsa.getParams(handle, &buffer, &period) < 0 || period == 0) {
-    return nullptr;
-  }
-  // The parameters above start playback only once the buffer is full, so a
-  // tone shorter than the buffer would wait for the drain. Start on one
-  // period, or on the lead-in alone if a period is longer.
-  const auto leadIn = static_cast<snd_pcm_uframes_t>(FramesSince(Duration{0}, kLeadIn));
-  snd_pcm_sw_params_t* sw = nullptr;
-  if (alsa.swParamsMalloc(&sw) < 0) return nullptr;
-  const std::unique_ptr<snd_pcm_sw_params_t, decltype(alsa.swParamsFree)> swOwner(
-      sw, alsa.swParamsFree);
-  if (alsa.swParamsCurrent(handle, sw) < 0 ||
-      alsa.setStartThreshold(handle, sw, std::min(period, leadIn)) < 0 ||
-      alsa.swParams(handle, sw) < 0) {
-    return nullptr;
-  }
-  // Again, for plugins that read the start threshold only when preparing
-  // (PulseAudio's turns it into the server's prebuffer).
-  if (alsa.prepare(handle) < 0) return nullptr;
-  // Only the worker writes; it never asks for more than there is room for.
-  if (alsa.nonblock(handle, 0) < 0) return nullptr;
-  return pcm;
-}
-
 struct ToneRequest {
   int frequency;
   Duration start;
   Duration length;
 };
 
+// What the program and the worker share. The worker holds it too, so that it
+// stays valid for a worker the program had to leave behind.
+struct Mailbox {
+  Mailbox() : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Mailbox() {
+    if (wake >= 0) close(wake);
+  }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  // Wakes the worker; never blocks.
+  void Ring() const {
+    const std::uint64_t one = 1;
+    (void)!write(wake, &one, sizeof one);
+  }
+
+  const int wake;
+  std::mutex mutex;
+  std::condition_variable stopped;
+  std::deque<ToneRequest> tones;
+  bool silence = false;
+  bool quit = false;
+  // The worker has let go of the device and the library.
+  bool done = false;
+  std::atomic<bool> failed{false};
+};
+
+// The worker's side: everything that touches the library runs here, and
+// only the mailbox is shared.
+class Worker {
+ public:
+  Worker(std::shared_ptr<Mailbox> mail, const SoundDeviceOptions& options)
+      : mail_(std::move(mail)),
+        library_(options.library),
+        device_(options.device),
+        screenFd_(options.screenFd) {}
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  void Run() {
+    const bool opened = Load(library_, alsa_) && Open();
+    if (opened) Serve();
+    Stop();
+    // The library's own code may only go once nothing of it runs any more.
+    if (alsa_.handle != nullptr && !pluginUsed_) dlclose(alsa_.handle);
+    const std::lock_guard lock(mail_->mutex);
+    mail_->failed = !opened;
+    mail_->done = true;
+    mail_->stopped.notify_all();
+  }
+
+ private:
+  struct Mail {
+    std::deque<ToneRequest> tones;
+    bool silence = false;
+    bool quit = false;
+  };
+
+  void Serve() {
+    while (true) {
+      Mail mail = TakeMail();
+      if (mail.quit) return;
+      if (mail.silence) Stop();
+      for (const ToneRequest& tone : mail.tones) Queue(tone);
+      Write();
+      if (pending_.empty() && waves_.End() && Clock() >= *waves_.End()) PlayOut();
+      Wait();
+    }
+  }
+
+  Mail TakeMail() {
+    std::uint64_t rings = 0;
+    (void)!read(mail_->wake, &rings, sizeof rings);
+    const std::lock_guard lock(mail_->mutex);
+    Mail mail{std::move(mail_->tones), std::exchange(mail_->silence, false), mail_->quit};
+    mail_->tones.clear();
+    return mail;
+  }
+
+  // Host time is the steady clock's own.
+  static Duration Clock() { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+  bool Open() {
+    snd_pcm_t* handle = nullptr;
+    bool ok = false;
+    {
+      const QuietStandardErrorOnScreen quiet(screenFd_);
+      // Non-blocking, so that a device another program holds fails at once.
+      ok = alsa_.open(&handle, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0;
+      if (ok) {
+        pcm_ = handle;
+        ok = Configure();
+      }
+    }
+    pluginUsed_ = pluginUsed_ || PluginLoaded();
+    // The device keeps what it needs of the configuration; the library's
+    // copy of every file it read goes.
+    alsa_.freeConfiguration();
+    if (!ok) Close();
+    return ok;
+  }
+
+  // 48 kHz mono 16-bit, started by its first frame rather than a full buffer.
+  bool Configure() {
+    if (alsa_.setParams(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
+                        kBufferUs) < 0) {
+      return false;
+    }
+    snd_pcm_sw_params_t* sw = nullptr;
+    if (alsa_.swParamsMalloc(&sw) < 0) return false;
+    const std::unique_ptr<snd_pcm_sw_params_t, decltype(alsa_.swParamsFree)> owner(
+        sw, alsa_.swParamsFree);
+    if (alsa_.swParamsCurrent(pcm_, sw) < 0 || alsa_.setStartThreshold(pcm_, sw, 1) < 0 ||
+        alsa_.swParams(pcm_, sw) < 0) {
+      return false;
+    }
+    // Again, for plugins that read the start threshold only when preparing
+    // (PulseAudio's turns it into the server's prebuffer).
+    return alsa_.prepare(pcm_) >= 0;
+  }
+
+  void Close() {
+    if (pcm_ == nullptr) return;
+    alsa_.close(pcm_);
+    pcm_ = nullptr;
+    alsa_.freeConfiguration();
+  }
+
+  // A tone due later than the run's end begins a run of its own, once the
+  // last one has been played.
+  void Queue(const ToneRequest& tone) {
+    if (!waves_.Continues(tone.start)) PlayOut();
+    // A device that went away loses this tone; the next one tries again.
+    if (pcm_ == nullptr && !Open()) return;
+    waves_.Append(tone.frequency, tone.start, tone.length, pending_);
+  }
+
+  // Writes what the device takes now.
+  void Write() {
+    while (pcm_ != nullptr && written_ < pending_.size()) {
+      const snd_pcm_sframes_t result =
+          alsa_.writei(pcm_, pending_.data() + written_, pending_.size() - written_);
+      if (result > 0) {
+        written_ += static_cast<std::size_t>(result);
+        continue;
+      }
+      if (result == 0 || result == -EAGAIN) return;
+      // An underrun or a suspend starts the stream afresh; anything else
+      // means the device is gone.
+      if (alsa_.recover(pcm_, static_cast<int>(result), 1) < 0) Stop();
+    }
+    pending_.clear();
+    written_ = 0;
+  }
+
+  // The run's last frames go out and are played before the device is given
+  // back; from here the worker may wait for the device.
+  void PlayOut() {
+    if (!waves_.End()) return;
+    if (pcm_ != nullptr && alsa_.nonblock(pcm_, 0) >= 0) {
+      Write();
+      if (pcm_ != nullptr) alsa_.drain(pcm_);
+    }
+    Stop();
+  }
+
+  // Cuts the sound and gives the device back.
+  void Stop() {
+    if (pcm_ != nullptr) alsa_.drop(pcm_);
+    Close();
+    pending_.clear();
+    written_ = 0;
+    waves_.Reset();
+  }
+
+  // Until the mailbox rings, the device has room for frames that wait, or
+  // the run is due to end. Nothing else wakes the worker.
+  void Wait() {
+    std::vector<pollfd> fds{{mail_->wake, POLLIN, 0}};
+    std::optional<Duration> until;
+    if (written_ < pending_.size() && pcm_ != nullptr) {
+      const int count = std::max(0, alsa_.pollCount(pcm_));
+      fds.resize(1 + static_cast<std::size_t>(count));
+      alsa_.pollDescriptors(pcm_, fds.data() + 1, static_cast<unsigned>(count));
+    } else if (waves_.End()) {
+      until = *waves_.End();
+    }
+    timespec wait{};
+    if (until) {
+      const auto left = std::max(Duration{0}, *until - Clock()).count();
+      wait = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+    }
+    if (ppoll(fds.data(), fds.size(), until ? &wait : nullptr, nullptr) > 0 && fds.size() > 1) {
+      // Some plugins only clear their descriptor here.
+      unsigned short revents = 0;
+      alsa_.pollRevents(pcm_, fds.data() + 1, static_cast<unsigned>(fds.size() - 1), &revents);
+    }
+  }
+
+  std::shared_ptr<Mailbox> mail_;
+  std::string library_;
+  std::string device_;
+  int screenFd_;
+  AlsaLibrary alsa_;
+  bool pluginUsed_ = false;
+  snd_pcm_t* pcm_ = nullptr;
+  SquareWaveStream waves_{kSampleRate, kAmplitude};
+  // Frames laid but not yet taken by the device, from `written_` on.
+  std::vector<std::int16_t> pending_;
+  std::size_t written_ = 0;
+};
+
 class SoundDeviceOutput final : public ToneOutput {
  public:
-  SoundDeviceOutput(const AlsaLibrary& alsa, const SoundDeviceOptions& options)
-      : alsa_(alsa),
-        device_(options.device),
-        idleClose_(options.idleClose),
-        screenFd_(options.screenFd) {}
+  explicit SoundDeviceOutput(std::shared_ptr<Mailbox> mail) : mail_(std::move(mail)) {}
 
+  // A device that hangs keeps its worker: the process goes on without it.
   ~SoundDeviceOutput() override {
-    {
-      const std::lock_guard lock(mutex_);
-      quit_ = true;
-      queue_.clear();
+    if (!worker_.joinable()) return;
+    std::unique_lock lock(mail_->mutex);
+    mail_->quit = true;
+    mail_->tones.clear();
+    mail_->Ring();
+    const bool done = mail_->stopped.wait_for(lock, kStopWait, [this] { return mail_->done; });
+    lock.unlock();
+    if (done) {
+      worker_.join();
+    } else {
+      worker_.detach();
     }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
   }
   SoundDeviceOutput(const SoundDeviceOutput&) = delete;
   SoundDeviceOutput& operator=(const SoundDeviceOutput&) = delete;
 
-  // Starts the worker and waits for it to open the device, which does not block.
-  bool Open() {
-    std::promise<bool> opened;
-    std::future<bool> result = opened.get_future();
+  bool Begin(const SoundDeviceOptions& options) {
     try {
       const AllSignalsBlocked blocked;
-      worker_ = std::thread(&SoundDeviceOutput::Run, this, std::move(opened));
+      worker_ = std::thread([mail = mail_, options] { Worker(mail, options).Run(); });
     } catch (const std::system_error&) {
       return false;  // no thread to spare: the bell will do
     }
-    if (result.get()) return true;
-    worker_.join();
-    return false;
+    return true;
   }
 
   void Start(int frequency, Duration start, Duration length) override {
     {
-      const std::lock_guard lock(mutex_);
-      queue_.push_back({frequency, start, length});
+      const std::lock_guard lock(mail_->mutex);
+      mail_->tones.push_back({frequency, start, length});
     }
-    wake_.notify_one();
+    mail_->Ring();
   }
 
   void Silence() override {
     {
-      const std::lock_guard lock(mutex_);
-      queue_.clear();
-      silence_ = true;
+      const std::lock_guard lock(mail_->mutex);
+      mail_->tones.clear();
+      mail_->silence = true;
     }
-    wake_.notify_one();
+    mail_->Ring();
   }
 
   ToneKind Kind() const override { return ToneKind::kSoundDevice; }
+  bool Failed() const override { return mail_->failed; }
 
  private:
-  // Where the stream stands in one run of back-to-back tones.
-  struct Sequence {
-    Duration origin;  // the program's time of the run's frame 0
-    Duration end;     // when its last tone is due to end
-    std::int64_t frames = 0;
-    bool high = false;  // the last frame's polarity
-  };
-
-  void Run(std::promise<bool> opened) {
-    const bool ok = Reopen();
-    opened.set_value(ok);
-    if (!ok) return;
-    std::unique_lock lock(mutex_);
-    const auto due = [this] { return quit_ || silence_ || !queue_.empty(); };
-    while (!quit_) {
-      if (!pcm_) {
-        wake_.wait(lock, due);
-      } else if (!wake_.wait_for(lock, idleClose_, due)) {
-        lock.unlock();
-        Close();
-        lock.lock();
-        continue;
-      }
-      if (quit_) break;
-      if (silence_.exchange(false)) {
-        lock.unlock();
-        Drop();
-        lock.lock();
-        continue;
-      }
-      const ToneRequest tone = queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      Play(tone);
-      lock.lock();
-    }
-    lock.unlock();
-    // Leaving never waits for a tone still sounding.
-    Drop();
-    Close();
-  }
-
-  bool Reopen() {
-    {
-      const QuietStandardErrorOnScreen quiet(screenFd_);
-      pcm_ = OpenPcm(alsa_, device_, period_);
-    }
-    chunk_.resize(period_);
-    return pcm_ != nullptr;
-  }
-
-  void Close() {
-    pcm_.reset();
-    sequence_.reset();
-  }
-
-  void Drop() {
-    if (!pcm_) return;
-    alsa_.drop(pcm_->get());
-    alsa_.prepare(pcm_->get());
-    sequence_.reset();
-  }
-
-  void Play(const ToneRequest& tone) {
-    // A device that went away loses this tone; the next one tries again.
-    if (!pcm_ && !Reopen()) return;
-    if (!sequence_ || tone.start - sequence_->end > kJoinGap) {
-      const Duration origin = tone.start - kLeadIn;
-      sequence_ = Sequence{.origin = origin, .end = origin};
-    }
-    const std::int64_t begin =
-        std::max(sequence_->frames, FramesSince(sequence_->origin, tone.start));
-    const std::int64_t end = FramesSince(sequence_->origin, tone.start + tone.length);
-    // Fills the lead-in of a new sequence, or a short pause the program made.
-    if (!Emit(begin - sequence_->frames, [](std::span<std::int16_t> out, std::int64_t) {
-          std::fill(out.begin(), out.end(), std::int16_t{0});
-        })) {
-      return;
-    }
-    // Each tone begins with a fresh half period of the opposite polarity, so
-    // its first edge falls exactly where it is due.
-    const bool startHigh = !sequence_->high;
-    const std::int64_t doubled = 2LL * tone.frequency;
-    const bool audible = tone.frequency > 0 && doubled <= kSampleRate;
-    const bool played = Emit(end - begin, [&](std::span<std::int16_t> out, std::int64_t first) {
-      for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::int64_t frame = first + static_cast<std::int64_t>(i);
-        const bool high = ((frame * doubled / kSampleRate) % 2 == 0) == startHigh;
-        out[i] = !audible ? std::int16_t{0} : high ? kAmplitude : std::int16_t{-kAmplitude};
-      }
-    });
-    if (played) sequence_->end = std::max(sequence_->end, tone.start + tone.length);
-  }
-
-  // Writes `count` frames made by `fill(chunk, frame index within this call)`;
-  // false when a silence, the end or a lost device stopped it.
-  template <typename Fill>
-  bool Emit(std::int64_t count, Fill fill) {
-    for (std::int64_t done = 0; done < count;) {
-      const std::size_t n = static_cast<std::size_t>(
-          std::min<std::int64_t>(count - done, static_cast<std::int64_t>(chunk_.size())));
-      const std::span<std::int16_t> out(chunk_.data(), n);
-      fill(out, done);
-      if (!Write(out)) return false;
-      done += static_cast<std::int64_t>(n);
-      sequence_->frames += static_cast<std::int64_t>(n);
-      sequence_->high = out.back() > 0;
-    }
-    return true;
-  }
-
-  // Writes only what fits, waiting for room a little at a time.
-  bool Write(std::span<const std::int16_t> frames) {
-    snd_pcm_t* pcm = pcm_->get();
-    while (!frames.empty()) {
-      if (silence_ || quit_) return false;
-      const snd_pcm_sframes_t room = alsa_.availUpdate(pcm);
-      const auto wanted = static_cast<snd_pcm_sframes_t>(std::min(frames.size(), chunk_.size()));
-      snd_pcm_sframes_t result = room;
-      if (room >= wanted) {
-        result = alsa_.writei(pcm, frames.data(), frames.size());
-        if (result >= 0) frames = frames.subspan(static_cast<std::size_t>(result));
-      } else if (room >= 0) {
-        result = alsa_.wait(pcm, kRoomWaitMs);
-      }
-      // An underrun (the previous sequence ran out) or a suspend starts the
-      // stream afresh; anything else means the device is gone.
-      if (result < 0 && alsa_.recover(pcm, static_cast<int>(result), 1) < 0) {
-        Close();
-        return false;
-      }
-    }
-    return true;
-  }
-
-  AlsaLibrary alsa_;
-  std::string device_;
-  std::chrono::milliseconds idleClose_;
-  int screenFd_;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<ToneRequest> queue_;
-  std::atomic<bool> silence_{false};
-  std::atomic<bool> quit_{false};
+  std::shared_ptr<Mailbox> mail_;
   std::thread worker_;
-
-  // The worker's alone once it runs.
-  std::unique_ptr<Pcm> pcm_;
-  snd_pcm_uframes_t period_ = 0;
-  std::vector<std::int16_t> chunk_;
-  std::optional<Sequence> sequence_;
 };
 
 }  // namespace
 
 std::unique_ptr<ToneOutput> OpenSoundDevice(const SoundDeviceOptions& options) {
-  const std::optional<AlsaLibrary> alsa = LoadAlsa(options.library);
-  if (!alsa) return nullptr;
-  // Before any other call into the library, whose default handler prints.
-  alsa->setErrorHandler(IgnoreAlsaMessage);
-  auto output = std::make_unique<SoundDeviceOutput>(*alsa, options);
-  if (!output->Open()) return nullptr;
+  auto mail = std::make_shared<Mailbox>();
+  if (mail->wake < 0) return nullptr;
+  auto output = std::make_unique<SoundDeviceOutput>(mail);
+  if (!output->Begin(options)) return nullptr;
   return output;
 }
 

@@ -11,6 +11,7 @@
 
 #include "console/host.h"
 #include "console/key_table.h"
+#include "console/type_ahead.h"
 #include "hosts/platform_host.h"
 #include "hosts/web/key_event.h"
 
@@ -54,12 +55,11 @@ class WebHost final : public Host {
 
   bool Take(const KeyEvent& event) {
     const KeyText key = KeyTextForEvent(event);
-    keys_ += key;
+    keys_.Feed(key, Now());
     return !key.empty();
   }
 
   bool InputIsKeyboard() const override { return true; }
-  bool ReadsKeyTexts() const override { return true; }
 
   void Clear() override { cleared_ = true; }
 
@@ -73,12 +73,14 @@ class WebHost final : public Host {
                     cursor.stop);
   }
 
-  ReadStatus Read(std::string& out, Duration timeout) override {
-    if (keys_.empty() && timeout != Duration{0}) {
+  // A key the PC swallows wakes the wait too; waiting for good goes on.
+  ReadStatus ReadKey(KeyText& key, Duration timeout) override {
+    key = keys_.Take(Now());
+    while (key.empty() && timeout != Duration{0}) {
       quad3_wait_for_key(timeout < Duration{0} ? -1.0 : Milliseconds(timeout));
+      key = keys_.Take(Now());
+      if (timeout > Duration{0}) break;
     }
-    out += keys_;
-    keys_.clear();
     return ReadStatus::kOk;
   }
 
@@ -98,15 +100,16 @@ class WebHost final : public Host {
 
   void SilenceTone() override { quad3_page_silence(); }
 
-  void Finish(const Screen& screen) override {
+  int Finish(const Screen& screen) override {
     Show(screen);
     quad3_page_finish();
+    return 0;
   }
 
  private:
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  // Key texts taken since the program last read.
-  std::string keys_;
+  // Keys pressed and not yet read, at most kTypeAheadKeys of them.
+  TypeAheadBuffer keys_{TypeAheadBuffer::Source::kKeyTexts};
   bool cleared_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/type_ahead.h"
 #include "hosts/windows/console_guard.h"
 #include "hosts/windows/console_keys.h"
 #include "hosts/windows/wave_out_tones.h"
@@ -134,16 +135,36 @@ struct ShownCursor {
   CONSOLE_CURSOR_INFO info;
 };
 
-// Writes all of `text`; a pipe whose reader left takes the rest as lost.
-void WriteAll(HANDLE out, std::string_view text) {
+// Writes all of `text`; the error that stopped it, or 0.
+DWORD WriteAll(HANDLE out, std::string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
-    if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written == 0) {
-      return;
+    if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+      return GetLastError();
     }
+    if (written == 0) return ERROR_WRITE_FAULT;
     text.remove_prefix(written);
   }
+  return 0;
+}
+
+// Exit status 1 for a screen that could not be written, said on standard
+// error unless the reader of a pipe has simply gone.
+int FailedWrite(DWORD error) {
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) return 1;
+  char reason[256] = "error";
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, reason, sizeof reason, nullptr);
+  std::string message = "quad3: cannot write the screen: " + std::string(reason, length);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+    message.pop_back();
+  }
+  message += '\n';
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
+            &written, nullptr);
+  return 1;
 }
 
 ConsoleKeyEvent EventOf(const KEY_EVENT_RECORD& record) {
@@ -182,6 +203,10 @@ struct WindowsHost::State {
   const bool screen;
   ConsoleGuard guard;
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  // Key presses at most kTypeAheadKeys of them; piped bytes all of them.
+  TypeAheadBuffer keys{keyboard ? TypeAheadBuffer::Source::kKeyTexts
+                                : TypeAheadBuffer::Source::kPipe};
+  bool inputEnded = false;
   Screen latest;
   bool haveLatest = false;
   // Nothing is drawn before the program's first clear.
@@ -281,39 +306,57 @@ void WindowsHost::Resized() {
   Present();
 }
 
-ReadStatus WindowsHost::Read(std::string& out, Duration timeout) {
+ReadStatus WindowsHost::ReadKey(KeyText& key, Duration timeout) {
   State& s = *state_;
-  if (s.keyboard) return ReadConsoleKeys(out, timeout);
-  // Piped or redirected input is read as it comes; a pipe's end or a
-  // failed read is the end of the input.
-  char bytes[256];
-  DWORD count = 0;
-  if (!ReadFile(s.in, bytes, sizeof bytes, &count, nullptr) || count == 0) {
-    return ReadStatus::kEndOfInput;
+  key = s.keys.Take(Now());
+  if (key.empty() && !s.inputEnded) {
+    s.inputEnded = s.keyboard ? !ReadConsoleKeys(timeout) : !ReadPipe(timeout);
+    key = s.keys.Take(Now());
   }
-  out.append(bytes, count);
-  return ReadStatus::kOk;
+  return key.empty() && s.inputEnded ? ReadStatus::kEndOfInput : ReadStatus::kOk;
 }
 
-ReadStatus WindowsHost::ReadConsoleKeys(std::string& out, Duration timeout) {
+// Piped or redirected input is read as it comes; a pipe's end or a failed
+// read is the end of the input. A look that must not wait reads only what a
+// pipe already holds.
+bool WindowsHost::ReadPipe(Duration timeout) {
+  State& s = *state_;
+  DWORD available = 0;
+  if (timeout == Duration{0} && PeekNamedPipe(s.in, nullptr, 0, nullptr, &available, nullptr) &&
+      available == 0) {
+    return true;
+  }
+  char bytes[256];
+  DWORD count = 0;
+  if (!ReadFile(s.in, bytes, sizeof bytes, &count, nullptr) || count == 0) return false;
+  s.keys.Feed(std::string_view(bytes, count), Now());
+  return true;
+}
+
+bool WindowsHost::ReadConsoleKeys(Duration timeout) {
   State& s = *state_;
   const Duration deadline = Now() + timeout;
   const HANDLE handles[] = {s.in, s.guard.wakeEvent()};
   const DWORD handleCount = handles[1] != nullptr ? 2 : 1;
+  std::string keys;
   while (true) {
     // Ctrl+C from the control handler, the way a key press would have come.
     for (int n = s.guard.TakeCtrlC(); n > 0; --n) {
-      if (!s.noticeShown) out += '\x03';
+      if (!s.noticeShown) keys += '\x03';
     }
-    if (!out.empty()) return ReadStatus::kOk;
+    if (!keys.empty()) break;
     const Duration left = timeout < Duration{0} ? timeout : std::max(deadline - Now(), Duration{0});
     const DWORD ready = WaitForMultipleObjects(handleCount, handles, FALSE, WaitMilliseconds(left));
-    if (ready == WAIT_TIMEOUT) return ReadStatus::kOk;
-    if (ready == WAIT_OBJECT_0 && !TakeRecords(out)) return ReadStatus::kEndOfInput;
-    if (ready == WAIT_FAILED) return ReadStatus::kEndOfInput;
-    if (!out.empty()) return ReadStatus::kOk;
-    if (timeout >= Duration{0} && Now() >= deadline) return ReadStatus::kOk;
+    if (ready == WAIT_TIMEOUT) break;
+    if (ready == WAIT_FAILED || (ready == WAIT_OBJECT_0 && !TakeRecords(keys))) {
+      s.keys.Feed(keys, Now());
+      return false;
+    }
+    if (!keys.empty()) break;
+    if (timeout >= Duration{0} && Now() >= deadline) break;
   }
+  s.keys.Feed(keys, Now());
+  return true;
 }
 
 bool WindowsHost::TakeRecords(std::string& out) {
@@ -341,9 +384,17 @@ Duration WindowsHost::Now() {
   return std::chrono::steady_clock::now() - state_->start;
 }
 
+// Key presses meanwhile go into the type-ahead, which keeps the oldest of
+// them, so a held key never queues minutes of answers; a script's bytes wait
+// in their pipe.
 void WindowsHost::WaitUntil(Duration time) {
+  State& s = *state_;
   for (Duration left = time - Now(); left > Duration{0}; left = time - Now()) {
-    Sleep(WaitMilliseconds(left));
+    if (s.keyboard && !s.inputEnded) {
+      s.inputEnded = !ReadConsoleKeys(left);
+    } else {
+      Sleep(WaitMilliseconds(left));
+    }
   }
 }
 
@@ -357,15 +408,16 @@ void WindowsHost::SilenceTone() {
   if (s.tones) s.tones->Silence();
 }
 
-void WindowsHost::Finish(const Screen& screen) {
+int WindowsHost::Finish(const Screen& screen) {
   State& s = *state_;
   if (s.screen) {
     Show(screen);
     if (s.noticeShown) SetConsoleCursorPosition(s.out, s.BelowNotice());
   }
-  if (s.streams.text) WriteAll(s.streams.text, screen.Text());
+  const DWORD error = s.streams.text ? WriteAll(s.streams.text, screen.Text()) : 0;
   s.finished = true;
   Teardown();
+  return error == 0 ? 0 : FailedWrite(error);
 }
 
 // The sound stops first, then the console gets its input mode and cursor

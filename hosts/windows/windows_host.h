@@ -6,6 +6,7 @@
 // Linux: piped bytes are keys, and a file or pipe gets the final screen.
 
 #include <memory>
+#include <string>
 
 #include "console/host.h"
 
@@ -20,22 +21,25 @@ class WindowsHost final : public Host {
   WindowsHost& operator=(const WindowsHost&) = delete;
 
   bool InputIsKeyboard() const override;
-  bool ReadsKeyTexts() const override { return true; }
   void Clear() override;
   void Show(const Screen& screen) override;
-  ReadStatus Read(std::string& out, Duration timeout) override;
+  ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override;
   void WaitUntil(Duration time) override;
   void StartTone(int frequency, Duration start, Duration length) override;
   void SilenceTone() override;
-  void Finish(const Screen& screen) override;
+  int Finish(const Screen& screen) override;
 
  private:
   struct State;
 
   // Draws the latest picture, or the size notice while the window is too small.
   void Present();
-  ReadStatus ReadConsoleKeys(std::string& out, Duration timeout);
+  // Waits up to `timeout` for key presses and puts them into the type-ahead;
+  // false when the console is gone.
+  bool ReadConsoleKeys(Duration timeout);
+  // Puts what a pipe or file has into the type-ahead; false at its end.
+  bool ReadPipe(Duration timeout);
   // Turns the waiting console records into keys; false when the console is gone.
   bool TakeRecords(std::string& out);
   void Resized();

@@ -34,6 +34,24 @@ TEST(Pipe, FarewellAfterNo) {
   EXPECT_EQ(run.output, ScreenText("farewell"));
 }
 
+// A screen that could not be written is a failure, said on standard error.
+TEST(Pipe, AFullDiskIsStatusOneAndAMessage) {
+  const auto run = testing::RunShell("printf 'y14.2\\r' | LC_ALL=C.UTF-8 " +
+                                     std::string(QUAD3_BINARY) + " 2>&1 >/dev/full");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+  EXPECT_EQ(run.output, "quad3: cannot write the screen: No space left on device\n");
+}
+
+// Whoever reads the output went away before the screen came: no crash, no
+// hang, and no success either, but nothing to say about it.
+TEST(Pipe, AReaderThatWentAwayIsStatusOneWithoutAMessage) {
+  const auto run =
+      testing::RunShell("bash -c '(sleep 0.3; printf \"y14.2\\r\") | LC_ALL=C.UTF-8 timeout 10 " +
+                        std::string(QUAD3_BINARY) +
+                        " 2>&3 | { exec <&-; sleep 1; }; echo \"status ${PIPESTATUS[1]}\"' 3>&1");
+  EXPECT_EQ(run.output, "status 1\n");
+}
+
 TEST(Pipe, EmptyInputEndsAtTheFirstQuestion) {
   const auto run = RunWithInput("");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;

@@ -189,8 +189,7 @@ TEST(KeyboardInput, AnIdlePollWaitsOnlyForWhatIsDue) {
     host.Type("\x1B", milliseconds(5));
     Console console(host);
     EXPECT_EQ(console.PollKey(), "");
-    EXPECT_EQ(console.PollKey(), "") << "a lone Escape may still become a sequence";
-    EXPECT_EQ(console.PollKey(), "\x1B") << "its deadline is due";
+    EXPECT_EQ(console.PollKey(), "\x1B") << "the host waits out a lone Escape's deadline";
     EXPECT_EQ(host.Now(), milliseconds(5) + KeyDecoder::kEscapeTimeout);
   }
   {

@@ -57,6 +57,8 @@ struct SessionOptions {
   std::string stdinFile = {};
   std::string stdoutFile = {};
   std::string stderrFile = {};
+  // Standard input closed, as by `quad3 <&-`.
+  bool closedStdin = false;
 };
 
 class Session {
@@ -139,6 +141,15 @@ class Session {
     ioctl(master_, TIOCSWINSZ, &size);
   }
 
+  // The terminal stops taking what the program writes, as one that got XOFF
+  // or sits at the end of a stalled link; what is already written stays unread.
+  void StopReading() { reading_ = false; }
+  // Bytes the program wrote that the terminal has not taken yet.
+  int Unread() const {
+    int count = 0;
+    return ioctl(master_, FIONREAD, &count) == 0 ? count : -1;
+  }
+
   // The terminal's far side goes away, as when its window is closed.
   void HangUp() {
     if (master_ >= 0) close(master_);
@@ -213,6 +224,7 @@ class Session {
     Redirect(options_.stdinFile, O_RDONLY, STDIN_FILENO);
     Redirect(options_.stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     Redirect(options_.stderrFile, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    if (options_.closedStdin) close(STDIN_FILENO);
     execve(QUAD3_BINARY, std::array<char*, 2>{const_cast<char*>(QUAD3_BINARY), nullptr}.data(),
            envp);
     _exit(127);
@@ -281,7 +293,7 @@ class Session {
   }
 
   void Pump() {
-    if (master_ < 0) return;
+    if (master_ < 0 || !reading_) return;
     char bytes[4096];
     for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) {
       output_.append(bytes, n);
@@ -299,6 +311,7 @@ class Session {
   termios initial_{};
   std::string output_;
   std::optional<int> status_;
+  bool reading_ = true;
 };
 
 }  // namespace quad3::testing

@@ -211,7 +211,8 @@ TEST(Terminal, EndingWhileTheNoticeShowsLeavesTheCursorOnAFreshLine) {
 }
 
 // Guards a program that spins or hangs on a terminal that is gone: the kernel's
-// hang-up ends it, and where that signal is ignored (nohup) the failed read does.
+// hang-up ends it, and where that signal is ignored (nohup) the failed read
+// does, with status 1 since the final screen could not be written.
 TEST(Terminal, ClosedTerminalEndsTheProgramPromptly) {
   struct Case {
     const char* name;
@@ -226,7 +227,7 @@ TEST(Terminal, ClosedTerminalEndsTheProgramPromptly) {
     if (c.ignored.empty()) {
       EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << c.name << *status;
     } else {
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << *status;
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << c.name << *status;
     }
   }
 }

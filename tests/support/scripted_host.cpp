@@ -1,8 +1,21 @@
 #include "tests/support/scripted_host.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace quad3 {
+
+ScriptedHost::ScriptedHost(bool keyboard)
+    : keyboard_(keyboard),
+      keys_(keyboard ? TypeAheadBuffer::Source::kKeyboard : TypeAheadBuffer::Source::kPipe,
+            std::numeric_limits<std::size_t>::max()) {}
+
+ScriptedHost& ScriptedHost::TypeKeyTexts() {
+  keys_ =
+      TypeAheadBuffer(TypeAheadBuffer::Source::kKeyTexts, std::numeric_limits<std::size_t>::max());
+  return *this;
+}
 
 ScriptedHost& ScriptedHost::Type(std::string_view bytes, Duration gap) {
   script_.push_back({std::string(bytes), gap});
@@ -14,32 +27,38 @@ ScriptedHost& ScriptedHost::TypeAhead(std::string_view bytes) {
   return *this;
 }
 
-ReadStatus ScriptedHost::Read(std::string& out, Duration timeout) {
-  if (!typedAhead_.empty()) {
-    out.append(typedAhead_);
-    typedAhead_.clear();
-    return ReadStatus::kOk;
+ReadStatus ScriptedHost::ReadKey(KeyText& key, Duration timeout) {
+  keys_.Feed(typedAhead_, now_);
+  typedAhead_.clear();
+  const Duration deadline = now_ + timeout;
+  while (true) {
+    key = keys_.Take(now_);
+    // A look at what is already there never picks up keys still to be typed:
+    // the user types them while the program waits.
+    if (!key.empty() || timeout == Duration{0}) return ReadStatus::kOk;
+    if (timeout > Duration{0} && now_ >= deadline) return ReadStatus::kOk;
+    std::optional<Duration> until;
+    if (timeout > Duration{0}) until = deadline;
+    if (const auto resolves = keys_.Deadline()) {
+      until = std::min(until.value_or(*resolves), *resolves);
+    }
+    if (!script_.empty()) {
+      const Duration due = std::max(now_, lastDelivery_ + script_.front().gap);
+      if (!until || due <= *until) {
+        now_ = due;
+        lastDelivery_ = due;
+        keys_.Feed(script_.front().bytes, now_);
+        script_.pop_front();
+        continue;
+      }
+    } else if (!keyboard_) {
+      return ReadStatus::kEndOfInput;
+    } else if (!until) {
+      // Nothing due and nothing left to type: the program would wait for good.
+      throw ScriptEnded{};
+    }
+    now_ = std::max(now_, *until);
   }
-  // A look at what is already there never picks up keys still to be typed:
-  // the user types them while the program waits.
-  if (timeout == Duration{0}) return ReadStatus::kOk;
-  if (script_.empty()) {
-    if (!keyboard_) return ReadStatus::kEndOfInput;
-    // Nothing due and nothing left to type: the program would wait for good.
-    if (timeout < Duration{0}) throw ScriptEnded{};
-    now_ += timeout;
-    return ReadStatus::kOk;
-  }
-  const Duration due = std::max(now_, lastDelivery_ + script_.front().gap);
-  if (timeout > Duration{0} && due > now_ + timeout) {
-    now_ += timeout;
-    return ReadStatus::kOk;
-  }
-  now_ = due;
-  lastDelivery_ = due;
-  out.append(script_.front().bytes);
-  script_.pop_front();
-  return ReadStatus::kOk;
 }
 
 void ScriptedHost::WaitUntil(Duration time) {
@@ -72,9 +91,10 @@ void PrintTo(const ToneStep& tone, std::ostream* os) {
   *os << tone.frequency << " Hz x " << tone.units;
 }
 
-void ScriptedHost::Finish(const Screen& screen) {
+int ScriptedHost::Finish(const Screen& screen) {
   shown_ = screen;
   finished_ = true;
+  return 0;
 }
 
 }  // namespace quad3

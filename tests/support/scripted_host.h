@@ -11,6 +11,7 @@
 
 #include "console/host.h"
 #include "console/tone.h"
+#include "console/type_ahead.h"
 
 namespace quad3 {
 
@@ -33,7 +34,7 @@ void PrintTo(const ToneStep& tone, std::ostream* os);
 class ScriptedHost : public Host {
  public:
   // `keyboard` false makes the input behave like a pipe: it ends with the script.
-  explicit ScriptedHost(bool keyboard = true) : keyboard_(keyboard) {}
+  explicit ScriptedHost(bool keyboard = true);
 
   // Bytes the user types once the program waits for input, `gap` after the previous ones.
   ScriptedHost& Type(std::string_view bytes, Duration gap = std::chrono::milliseconds(1));
@@ -41,10 +42,7 @@ class ScriptedHost : public Host {
   ScriptedHost& TypeAhead(std::string_view bytes);
   // What is typed is key texts, as from a host told of each key press,
   // rather than a terminal's bytes.
-  ScriptedHost& TypeKeyTexts() {
-    keyTexts_ = true;
-    return *this;
-  }
+  ScriptedHost& TypeKeyTexts();
 
   const std::vector<ToneRecord>& tones() const { return tones_; }
   // The same tones as frequency and the length in Tone's units (-1 for a
@@ -57,15 +55,14 @@ class ScriptedHost : public Host {
   int silenced() const { return silenced_; }
 
   bool InputIsKeyboard() const override { return keyboard_; }
-  bool ReadsKeyTexts() const override { return keyTexts_; }
   void Clear() override {}
   void Show(const Screen& screen) override { shown_ = screen; }
-  ReadStatus Read(std::string& out, Duration timeout) override;
+  ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override { return now_; }
   void WaitUntil(Duration time) override;
   void StartTone(int frequency, Duration start, Duration length) override;
   void SilenceTone() override { ++silenced_; }
-  void Finish(const Screen& screen) override;
+  int Finish(const Screen& screen) override;
 
  private:
   struct Chunk {
@@ -74,11 +71,13 @@ class ScriptedHost : public Host {
   };
 
   bool keyboard_;
-  bool keyTexts_ = false;
   Duration now_{0};
   Duration lastDelivery_{0};
   std::string typedAhead_;
   std::deque<Chunk> script_;
+  // Decoded as the terminal host decodes, but without a bound: a script is
+  // no typist outrunning the program.
+  TypeAheadBuffer keys_;
   std::vector<ToneRecord> tones_;
   Screen shown_;
   bool finished_ = false;

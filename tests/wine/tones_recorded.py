@@ -2,9 +2,9 @@
 """The Windows build's tones as Wine plays them: a wrong key at the first
 question, recorded through Wine's ALSA driver into a WAV file that stands in
 for the sound card. Each tone must have its exact pitch (half periods counted
-in samples) and its exact length. The pauses between tones are Wine's own:
-its mixer runs ahead of a device that keeps no time, so they are not checked
-here (the sample generator's unit test checks that tones join).
+in samples) and its exact length. Whether tones join is left to the sample
+generator's unit test: Wine's mixer runs ahead of a device that keeps no
+time, and may leave pauses of its own between queued buffers.
 Run through wine.sh, which sets the prefix; only ALSA is let through, and
 ALSA knows no device but the file.
 Usage: tones_recorded.py QUAD3_EXE"""
@@ -65,22 +65,40 @@ def record(exe, work):
 
 
 def tones_in(samples):
-    """Runs of non-zero samples, each as the lengths of its runs of one sign."""
-    tones, i = [], 0
+    """Each tone as its samples and the lengths of its runs of one sign. Tones
+    are parted by silence, or, where one follows the other without a gap, by
+    the length of their half periods: every half period of a tone but its
+    last (which its end may cut short) has the same length."""
+    runs, i = [], 0
     while i < len(samples):
         if samples[i] == 0:
             i += 1
             continue
-        j, halves, length = i, [], 0
+        j = i
         while j < len(samples) and samples[j] != 0:
-            if j > i and (samples[j] > 0) != (samples[j - 1] > 0):
-                halves.append(length)
-                length = 0
-            length += 1
             j += 1
-        halves.append(length)
-        tones.append((samples[i:j], halves))
+        runs.append((i, j))
         i = j
+    tones = []
+    for begin, end in runs:
+        halves = []
+        for k in range(begin, end):
+            if k == begin or (samples[k] > 0) != (samples[k - 1] > 0):
+                halves.append([k, 0])
+            halves[-1][1] += 1
+        h = 0
+        while h < len(halves):
+            first, length = h, halves[h][1]
+            h += 1
+            while h < len(halves) and halves[h][1] == length:
+                h += 1
+            # A shorter half period at the end of the run, or before the next
+            # tone's, is this tone's last.
+            if h < len(halves) and halves[h][1] < length and (
+                    h + 1 == len(halves) or halves[h + 1][1] != length):
+                h += 1
+            stop = halves[h][0] if h < len(halves) else end
+            tones.append((samples[halves[first][0]:stop], [n for _, n in halves[first:h]]))
     return tones
 
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/type_ahead.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "tests/hosts/terminal/terminal_settings.h"
 #include "tests/hosts/terminal/virtual_terminal.h"
@@ -86,6 +87,10 @@ class PseudoTerminal {
     close(master_);
     master_ = -1;
   }
+  // Bytes as the terminal sends them when keys are pressed.
+  void Type(std::string_view keys) const {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
 
  private:
   int master_ = -1;
@@ -136,20 +141,30 @@ Screen Greeting() {
   return screen;
 }
 
-TEST(TerminalHostOnPipes, ReadsBytesUntilTheInputEnds) {
+// From a pipe every byte is one key, escape sequences included, and none is
+// ever dropped however many wait.
+TEST(TerminalHostOnPipes, EveryByteIsOneKeyUntilTheInputEnds) {
   Pipe input;
   Pipe output;
   TerminalHost host(input.read(), output.write(), Silent);
   EXPECT_FALSE(host.InputIsKeyboard());
 
-  std::string bytes;
-  EXPECT_EQ(host.Read(bytes, 0ms), ReadStatus::kOk);
-  EXPECT_EQ(bytes, "");
-  input.Send("n");
-  EXPECT_EQ(host.Read(bytes, Duration{-1}), ReadStatus::kOk);
-  EXPECT_EQ(bytes, "n");
+  KeyText key;
+  EXPECT_EQ(host.ReadKey(key, 0ms), ReadStatus::kOk);
+  EXPECT_EQ(key, "");
+  const std::string script = "n\x1b[A" + std::string(40, '7');
+  input.Send(script);
+  // A tone wait leaves a script's bytes where they are.
+  host.WaitUntil(host.Now() + 5ms);
+  std::string keys;
+  while (keys.size() < script.size()) {
+    ASSERT_EQ(host.ReadKey(key, kWaitForever), ReadStatus::kOk);
+    ASSERT_EQ(key.size(), 1u);
+    keys += key;
+  }
+  EXPECT_EQ(keys, script);
   input.CloseWrite();
-  EXPECT_EQ(host.Read(bytes, Duration{-1}), ReadStatus::kEndOfInput);
+  EXPECT_EQ(host.ReadKey(key, kWaitForever), ReadStatus::kEndOfInput);
 }
 
 // Guards a read that sleeps out its whole timeout instead of waking on input.
@@ -162,10 +177,10 @@ TEST(TerminalHostOnPipes, WakesTheMomentInputArrives) {
     input.Send("y");
   });
   const auto before = std::chrono::steady_clock::now();
-  std::string bytes;
-  EXPECT_EQ(host.Read(bytes, 5s), ReadStatus::kOk);
+  KeyText key;
+  EXPECT_EQ(host.ReadKey(key, 5s), ReadStatus::kOk);
   typist.join();
-  EXPECT_EQ(bytes, "y");
+  EXPECT_EQ(key, "y");
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
 }
 
@@ -177,21 +192,21 @@ TEST(TerminalHostOnPipes, WritesOnlyTheFinalScreenAsText) {
     host.Clear();
     host.Show(Greeting());
     host.StartTone(300, host.Now(), 170ms);
-    std::string bytes;
-    host.Read(bytes, 0ms);
-    host.Finish(Greeting());
+    KeyText key;
+    host.ReadKey(key, 0ms);
+    EXPECT_EQ(host.Finish(Greeting()), 0);
   }
   EXPECT_EQ(output.Drain(), Greeting().Text());
 }
 
-// Guards death by SIGPIPE when whoever reads the output has gone away.
-TEST(TerminalHostOnPipes, SurvivesAReaderThatWentAway) {
+// Guards death by SIGPIPE when whoever reads the output has gone away, and a
+// screen that never arrived reported as written.
+TEST(TerminalHostOnPipes, AReaderThatWentAwayIsAFailure) {
   Pipe input;
   Pipe output;
   output.CloseRead();
   TerminalHost host(input.read(), output.write(), Silent);
-  host.Finish(Greeting());
-  SUCCEED();
+  EXPECT_EQ(host.Finish(Greeting()), 1);
 }
 
 TEST(TerminalHostOnTerminal, RunsRawAndPutsTheSettingsBack) {
@@ -217,8 +232,8 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   host.Show(Greeting());
   EXPECT_EQ(pty.Output(), "") << "drawing is buffered until the program waits";
 
-  std::string bytes;
-  host.Read(bytes, 0ms);
+  KeyText key;
+  host.ReadKey(key, 0ms);
   terminal.Feed(pty.Output());
   EXPECT_EQ(terminal.Text(), Greeting().Text());
 
@@ -228,7 +243,7 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
 
   Screen last = Greeting();
   last.SetCursorVisible(true);
-  host.Finish(last);
+  EXPECT_EQ(host.Finish(last), 0);
   const std::string tail = pty.Output();
   terminal.Feed(tail);
   EXPECT_TRUE(terminal.cursorVisible());
@@ -279,9 +294,50 @@ TEST(TerminalHostOnTerminal, EndsTheInputWhenTheTerminalHangsUp) {
   host.Clear();
   host.Show(Greeting());
   pty.HangUp();
-  std::string bytes;
-  EXPECT_EQ(host.Read(bytes, 1s), ReadStatus::kEndOfInput);
-  EXPECT_EQ(host.Read(bytes, 1s), ReadStatus::kEndOfInput);
+  KeyText key;
+  EXPECT_EQ(host.ReadKey(key, 1s), ReadStatus::kEndOfInput);
+  EXPECT_EQ(host.ReadKey(key, 1s), ReadStatus::kEndOfInput);
+  EXPECT_EQ(host.Finish(Greeting()), 1) << "the final screen could not be written";
+}
+
+// The type-ahead is the host's: keys typed while a tone wait runs are read
+// and decoded at once, the oldest kTypeAheadKeys are kept and the rest are
+// dropped, so the next key the user presses is never minutes away.
+TEST(TerminalHostOnTerminal, KeepsTheOldestKeysTypedDuringAWait) {
+  PseudoTerminal pty;
+  TerminalHost host(pty.slave(), pty.slave(), Silent);
+  std::string typed;
+  for (char c = 'a'; c < 'a' + 20; ++c) typed += c;
+  // Each a key of its own: an arrow's sequence counts once.
+  pty.Type("\x1b[A" + typed);
+  host.WaitUntil(host.Now() + 20ms);
+  pty.Type("Z");
+  host.WaitUntil(host.Now() + 20ms);
+  std::vector<KeyText> keys;
+  KeyText key;
+  while (host.ReadKey(key, 0ms) == ReadStatus::kOk && !key.empty()) keys.push_back(key);
+  std::vector<KeyText> want = {KeyText("\0H", 2)};
+  for (std::size_t i = 0; i + 1 < kTypeAheadKeys; ++i) want.emplace_back(1, typed[i]);
+  EXPECT_EQ(keys, want);
+  // With room again, a key is taken as usual.
+  pty.Type("Y");
+  EXPECT_EQ(host.ReadKey(key, 1s), ReadStatus::kOk);
+  EXPECT_EQ(key, "Y");
+}
+
+// While the program asks for keys, it reads only as many as the type-ahead
+// has room for: a burst (a paste) is never cut short.
+TEST(TerminalHostOnTerminal, KeepsEveryKeyWhileTheProgramAsksForThem) {
+  PseudoTerminal pty;
+  TerminalHost host(pty.slave(), pty.slave(), Silent);
+  const std::string typed(100, '5');
+  pty.Type(typed);
+  std::string keys;
+  KeyText key;
+  while (keys.size() < typed.size() && host.ReadKey(key, 1s) == ReadStatus::kOk && !key.empty()) {
+    keys += key;
+  }
+  EXPECT_EQ(keys, typed);
 }
 
 }  // namespace

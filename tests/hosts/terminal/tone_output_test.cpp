@@ -1,7 +1,9 @@
 #include "hosts/terminal/tone_output.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/square_wave.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/tone_alsa.h"
 #include "hosts/terminal/tone_beeper.h"
@@ -148,6 +151,11 @@ class ToneForwardingHost final : public ScriptedHost {
   void StartTone(int frequency, Duration start, Duration length) override {
     ScriptedHost::StartTone(frequency, start, length);
     output_->Start(frequency, start, length);
+    output_->Update(Now());
+  }
+  void WaitUntil(Duration time) override {
+    ScriptedHost::WaitUntil(time);
+    output_->Update(Now());
   }
   void SilenceTone() override { output_->Silence(); }
 
@@ -252,20 +260,22 @@ class RealClockHost final : public Host {
   bool InputIsKeyboard() const override { return true; }
   void Clear() override {}
   void Show(const Screen&) override {}
-  ReadStatus Read(std::string&, Duration) override { return ReadStatus::kEndOfInput; }
-  Duration Now() override { return std::chrono::steady_clock::now() - origin_; }
-  void WaitUntil(Duration time) override { std::this_thread::sleep_until(origin_ + time); }
+  ReadStatus ReadKey(KeyText&, Duration) override { return ReadStatus::kEndOfInput; }
+  // The steady clock's own time, as the terminal host's.
+  Duration Now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+  void WaitUntil(Duration time) override {
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(time));
+  }
   void StartTone(int frequency, Duration start, Duration length) override {
     output_.Start(frequency, start, length);
     lastEnd_ = start + length;
   }
   void SilenceTone() override { output_.Silence(); }
-  void Finish(const Screen&) override {}
+  int Finish(const Screen&) override { return 0; }
   Duration lastEnd() const { return lastEnd_; }
 
  private:
   ToneOutput& output_;
-  std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
   Duration lastEnd_{0};
 };
 
@@ -381,6 +391,25 @@ TEST_F(RecordedTones, ChirpRisesWithoutGapsAndKeepsItsLength) {
   std::cout << "[ measured ] chirp total " << r.totalMs << " ms\n";
 }
 
+// Every tone is queued whole the moment it is handed over, so the device
+// needs no silence in front: the recording is the chirp's frames exactly,
+// from its first frame to its last, without a gap or a frame too many.
+TEST_F(RecordedTones, ChirpIsRecordedFrameForFrameWithNoSilenceInFront) {
+  const std::vector<std::int16_t> recorded = Record(Chirp);
+  SquareWaveStream waves(48000, 1);
+  std::vector<std::int16_t> want;
+  Duration start{0};
+  for (const ToneStep& tone : kBadKeyChirp) {
+    waves.Append(tone.frequency, start, ToneLength(tone.units), want);
+    start += ToneLength(tone.units);
+  }
+  ASSERT_EQ(recorded.size(), want.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) differing += (recorded[i] > 0) != (want[i] > 0);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), 0), 0);
+}
+
 TEST_F(RecordedTones, WarningFallsIntoPlace) {
   const Recording r = Measure(Record(Warning), {300, 500});
   ASSERT_EQ(r.tones.size(), 2u);
@@ -400,9 +429,27 @@ struct MissingDevice {
   const char* library;
 };
 
+// Waits for an output whose device opens in the background to settle, as
+// the host's wake-ups would; false if it has not after a while.
+bool Settles(ToneOutput& output, ToneKind want) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (output.Kind() != want && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(2ms);
+    output.Update(std::chrono::steady_clock::now().time_since_epoch());
+  }
+  return output.Kind() == want;
+}
+
+bool AlsaLoaded() {
+  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (library != nullptr) dlclose(library);
+  return library != nullptr;
+}
+
 // Guards against ALSA's messages reaching the screen and against a failing
-// open holding up the program: the tone falls back to the bell at once.
-TEST(NoSoundDevice, ToneReturnsAtOnceAndStandardErrorStaysClean) {
+// open holding up the program: the tone returns at once, the bell rings for
+// it as soon as the device has failed, and the library is unloaded again.
+TEST(NoSoundDevice, ToneReturnsAtOnceTheBellTakesOverAndStandardErrorStaysClean) {
   const std::vector<MissingDevice> cases = {
       {"configuration without a default device", "", "libasound.so.2"},
       {"default device on a card that is not there", "pcm.!default { type hw card 7 }\n",
@@ -422,12 +469,43 @@ TEST(NoSoundDevice, ToneReturnsAtOnceAndStandardErrorStaysClean) {
                           .openSoundDevice = [&] { return OpenSoundDevice(options); }},
                          bell);
     const auto before = std::chrono::steady_clock::now();
-    output->Start(440, 0ms, 5s);
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, 1s) << c.name;
-    EXPECT_EQ(output->Kind(), ToneKind::kBell) << c.name;
-    EXPECT_EQ(bell.rings.size(), 1u) << c.name;
+    const Duration now = before.time_since_epoch();
+    output->Start(440, now, 5s);
+    output->Update(now);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << c.name;
+    EXPECT_TRUE(Settles(*output, ToneKind::kBell)) << c.name;
+    EXPECT_EQ(bell.rings.size(), 1u) << c.name << ": the bell rings for the tone still sounding";
+    EXPECT_FALSE(AlsaLoaded()) << c.name << ": nothing of the library is left behind";
     EXPECT_EQ(errors.Restore(), "") << c.name;
+  }
+}
+
+// A default device that never answers: the FIFO a file device writes to is
+// opened by nobody, or opened and never read. Tones still return at once,
+// and giving the output up never waits for the device.
+TEST(StuckSoundDevice, NeverHoldsUpTheProgram) {
+  for (const bool readerOpen : {false, true}) {
+    TempDir dir;
+    const fs::path fifo = dir.path() / "speaker";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = readerOpen ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const AlsaConfig config(dir.path() / "asound.conf", testing::RecordingAlsaConfig(fifo));
+    const auto before = std::chrono::steady_clock::now();
+    {
+      const auto output = OpenSoundDevice();
+      ASSERT_NE(output, nullptr);
+      Duration start = before.time_since_epoch();
+      // More than the FIFO holds, handed over as the console would.
+      for (int tone = 0; tone < 40; ++tone) {
+        output->Start(400, start, 226ms);
+        start += 226ms;
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << readerOpen;
+      std::this_thread::sleep_for(200ms);
+      EXPECT_FALSE(output->Failed()) << readerOpen;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << readerOpen;
+    if (reader >= 0) close(reader);
   }
 }
 

@@ -43,6 +43,7 @@ function watchOscillators() {
       start: when,
       startedAt: this.context.currentTime,
     };
+    window.quad3Audio = this.context;
     window.quad3Tones.push(this.quad3Record);
     return start.call(this, when);
   };

@@ -40,7 +40,8 @@ async function takeTones(page) {
 }
 
 // `tones` are [frequency, units] in order: square waves, each starting where
-// the one before stops, the first at once.
+// the one before stops, the first at once. Returns once they have sounded: a
+// key pressed while they still sound would have its tones follow them.
 async function expectTones(page, what, tones) {
   await page.waitForFunction((count) => window.quad3Tones.length >= count, tones.length);
   const started = await takeTones(page);
@@ -59,6 +60,8 @@ async function expectTones(page, what, tones) {
       assert.equal(tone.start, started[i - 1].stop, `${what}: tone ${i + 1} follows without a gap`);
     }
   });
+  const end = started[started.length - 1].stop;
+  await page.waitForFunction((stop) => window.quad3Audio.currentTime >= stop, end);
 }
 
 async function expectFocusAndNoReload(page) {

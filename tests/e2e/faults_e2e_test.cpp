@@ -1,0 +1,130 @@
+// The built program in a pseudo-terminal while something outside goes wrong:
+// a sound device that hangs, a flood of keys, a terminal that stops reading.
+// None of it may freeze the program or leave the terminal raw.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+#include "tests/support/alsa_config.h"
+#include "tests/support/temp_dir.h"
+
+namespace quad3 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Clock;
+using testing::SameSettings;
+using testing::ScreenText;
+using testing::Session;
+using testing::SessionOptions;
+
+bool ExitedWith(const std::optional<int>& status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+// The default device writes into a FIFO that nobody opens (the device never
+// opens), or that is held open and never read (it takes a little and then
+// no more). Wrong keys, a bad key in the field, a design and N all go
+// through, and the program ends at once, leaving the device behind.
+TEST(StuckSoundDevice, HoldsUpNeitherTheSessionNorTheExit) {
+  for (const bool readerOpen : {false, true}) {
+    const testing::TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "speaker";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = readerOpen ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const std::filesystem::path config = dir.path() / "asound.conf";
+    std::ofstream(config) << testing::RecordingAlsaConfig(fifo);
+    Session session(SessionOptions{.environment = {{"ALSA_CONFIG_PATH", config.string()}}});
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << readerOpen;
+
+    // More sound than a FIFO holds.
+    session.Type("xxxxxxy");
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("entry"))) << readerOpen;
+    session.Type("14X");
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("entry_bad_key"))) << readerOpen;
+    session.Type("14.2\r");
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("results_after_bad_key"))) << readerOpen;
+    session.Type("n");
+    const auto typed = Clock::now();
+    const std::optional<int> status = session.WaitExit(5s);
+    ASSERT_TRUE(status.has_value()) << readerOpen << ": still running";
+    EXPECT_LT(Clock::now() - typed, 2s) << readerOpen;
+    EXPECT_TRUE(ExitedWith(status, 0)) << readerOpen << " " << *status;
+    EXPECT_EQ(session.terminal().Text(), ScreenText("farewell")) << readerOpen;
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << readerOpen;
+    if (reader >= 0) close(reader);
+  }
+}
+
+// A held key or a paste at the question: the type-ahead keeps 15 keys and
+// drops the rest, so N, pressed once the user lets go, is answered at once
+// and not after minutes of warnings.
+TEST(KeyFlood, NAfterTwoHundredWrongKeysIsAnsweredPromptly) {
+  Session session;
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
+  session.Type(std::string(200, 'x'));
+  session.WaitFor([] { return false; }, 6s);
+  ASSERT_TRUE(session.Running());
+  session.Type("n");
+  const std::optional<int> status = session.WaitExit(1500ms);
+  ASSERT_TRUE(status.has_value()) << "still warning";
+  EXPECT_TRUE(ExitedWith(status, 0)) << *status;
+  EXPECT_EQ(session.terminal().Text(), ScreenText("farewell"));
+}
+
+// A terminal that stops reading (XOFF, a stalled link) while redraws pile up
+// until the program's write can go no further: TERM still ends it at once,
+// with the terminal's settings put back.
+TEST(StuckTerminal, TermEndsAProgramWhoseWriteIsHeldUp) {
+  Session session;
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
+  session.StopReading();
+  int unread = -1;
+  int unchanged = 0;
+  for (int resize = 0; resize < 2000 && unchanged < 40; ++resize) {
+    // Every resize redraws the whole screen.
+    session.Resize(kRows + resize % 2, kColumns);
+    std::this_thread::sleep_for(5ms);
+    const int now = session.Unread();
+    unchanged = now == unread ? unchanged + 1 : 0;
+    unread = now;
+  }
+  // The master's own buffer holds 4095 bytes; the kernel queues more behind it.
+  ASSERT_EQ(unchanged, 40) << "the terminal's buffer never filled";
+  ASSERT_GE(unread, 4095);
+  ASSERT_TRUE(session.Running());
+
+  kill(session.pid(), SIGTERM);
+  const auto sent = Clock::now();
+  std::optional<int> status;
+  while (!status && Clock::now() - sent < 1500ms) {
+    int raw = 0;
+    if (waitpid(session.pid(), &raw, WNOHANG) == session.pid()) status = raw;
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(status.has_value()) << "still running 1.5 s after TERM";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+// Standard input closed at a terminal reads as the end of the input: the
+// program ends at once, as when a script runs out, instead of waiting for good.
+TEST(ClosedStandardInput, EndsAtOnceWithStatusZero) {
+  Session session(SessionOptions{.closedStdin = true});
+  const std::optional<int> status = session.WaitExit(3s);
+  ASSERT_TRUE(status.has_value()) << "still waiting";
+  EXPECT_TRUE(ExitedWith(status, 0)) << *status;
+  EXPECT_EQ(session.terminal().Text(), ScreenText("introduction"));
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+}  // namespace
+}  // namespace quad3
