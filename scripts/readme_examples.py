@@ -6,6 +6,7 @@ through a pipe, so they cannot drift from the code. With --check the README is
 only compared, and the exit status says whether it is current (a test runs
 that).
 """
+import argparse
 import os
 import pathlib
 import re
@@ -72,15 +73,22 @@ def replace_block(text, name, body):
     return pattern.sub(lambda m: m.group(1) + body + m.group(2), text)
 
 
+def parse_arguments():
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("binary", nargs="?", default=str(ROOT / "build" / "quad3"),
+                        help="the program to run (default: build/quad3 of this checkout)")
+    parser.add_argument("--check", action="store_true",
+                        help="only compare; exit with status 1 when the README is out of date")
+    return parser.parse_args()
+
+
 def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    binaries = [a for a in args if a != "--check"]
-    binary = binaries[0] if binaries else str(ROOT / "build" / "quad3")
+    arguments = parse_arguments()
     current = README.read_text(encoding="utf-8")
-    updated = replace_block(current, "results", results_block(binary))
-    updated = replace_block(updated, "bands", band_block(binary))
-    if check:
+    updated = replace_block(current, "results", results_block(arguments.binary))
+    updated = replace_block(updated, "bands", band_block(arguments.binary))
+    if arguments.check:
         if updated != current:
             sys.exit("README examples are out of date: run scripts/readme_examples.py")
         return
