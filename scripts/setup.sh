@@ -14,7 +14,7 @@ run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
 bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace
 windows  cmake make g++-mingw-w64-x86-64-posix zip
-web      emscripten nodejs chromium
+web      cmake make libfast-float-dev emscripten nodejs chromium
 test     @run @package @windows @web clang libclang-rt-14-dev libgtest-dev libgmock-dev
 test     libvterm-dev tmux python3 lintian man-db wine wine64
 '
