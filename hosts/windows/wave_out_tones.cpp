@@ -12,10 +12,20 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/windows/square_wave.h"
+#include "console/square_wave.h"
 
 namespace quad3::windows {
 namespace {
+
+constexpr unsigned kSampleRate = 48000;
+// About -12 dBFS (32768 x 10^(-12/20)); a square wave's RMS is its peak.
+constexpr std::int16_t kAmplitude = 8231;
+
+struct ToneRequest {
+  int frequency = 0;
+  Duration start{0};  // host time the tone is due
+  Duration length{0};
+};
 
 // One queued buffer; the device owns it from waveOutWrite until it is done.
 struct Block {
@@ -159,7 +169,11 @@ class WaveOutTones::Worker {
 
   void Play(const ToneRequest& tone) {
     if (output_ == Output::kWave) {
-      if (device_->Queue(stream_.Next(tone))) return;
+      // A tone is handed over while the one before it sounds, so it joins
+      // that one's run and queues right behind it.
+      std::vector<std::int16_t> samples;
+      stream_.Append(tone.frequency, tone.start, tone.length, samples);
+      if (device_->Queue(std::move(samples))) return;
       device_.reset();
       output_ = Output::kBeep;
     }
@@ -172,7 +186,7 @@ class WaveOutTones::Worker {
 
   void Stop() {
     if (device_) device_->Stop();
-    stream_.Restart();
+    stream_.Reset();
   }
 
   std::mutex mutex_;
@@ -183,7 +197,7 @@ class WaveOutTones::Worker {
   // Used by the worker thread only.
   Output output_ = Output::kSilent;
   std::unique_ptr<WaveDevice> device_;
-  SquareWaveStream stream_;
+  SquareWaveStream stream_{kSampleRate, kAmplitude};
   // Started last, once everything it uses exists.
   std::thread thread_;
 };
