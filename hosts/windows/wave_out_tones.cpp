@@ -20,6 +20,9 @@ namespace {
 constexpr unsigned kSampleRate = 48000;
 // About -12 dBFS (32768 x 10^(-12/20)); a square wave's RMS is its peak.
 constexpr std::int16_t kAmplitude = 8231;
+// How long leaving waits for the worker to let go of the device; a driver
+// that hangs keeps its worker, and the process goes on without it.
+constexpr auto kStopWait = std::chrono::milliseconds(100);
 
 struct ToneRequest {
   int frequency = 0;
@@ -96,64 +99,56 @@ class WaveDevice {
   std::deque<std::unique_ptr<Block>> queued_;
 };
 
-}  // namespace
+// What the program and the worker share. The worker holds it too, so that it
+// stays valid for a worker the program had to leave behind.
+struct Mailbox {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable stopped;
+  std::deque<ToneRequest> tones;
+  bool silence = false;
+  bool quit = false;
+  // The worker has let go of the device.
+  bool done = false;
+};
 
-class WaveOutTones::Worker {
+// The worker's side: everything that touches the device runs here, and only
+// the mailbox is shared.
+class Player {
  public:
-  // Throws std::system_error when no thread can be started.
-  Worker() : thread_(&Worker::Run, this) {}
+  explicit Player(std::shared_ptr<Mailbox> mail) : mail_(std::move(mail)) {}
 
-  ~Worker() {
-    {
-      const std::lock_guard lock(mutex_);
-      quit_ = true;
-      queue_.clear();
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
-  void Start(const ToneRequest& tone) {
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.push_back(tone);
-    }
-    wake_.notify_one();
-  }
-
-  void Silence() {
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.clear();
-      silence_ = true;
-    }
-    wake_.notify_one();
+  void Run() {
+    ChooseOutput();
+    Serve();
+    device_.reset();
+    const std::lock_guard lock(mail_->mutex);
+    mail_->done = true;
+    mail_->stopped.notify_all();
   }
 
  private:
   enum class Output { kWave, kBeep, kSilent };
 
-  void Run() {
-    ChooseOutput();
-    std::unique_lock lock(mutex_);
+  void Serve() {
+    Mailbox& mail = *mail_;
+    std::unique_lock lock(mail.mutex);
     while (true) {
-      wake_.wait(lock, [this] { return quit_ || silence_ || !queue_.empty(); });
-      if (quit_) break;
-      if (silence_) {
-        silence_ = false;
+      mail.wake.wait(lock, [&] { return mail.quit || mail.silence || !mail.tones.empty(); });
+      if (mail.quit) return;
+      if (mail.silence) {
+        mail.silence = false;
         lock.unlock();
         Stop();
         lock.lock();
         continue;
       }
-      const ToneRequest tone = queue_.front();
-      queue_.pop_front();
+      const ToneRequest tone = mail.tones.front();
+      mail.tones.pop_front();
       lock.unlock();
       Play(tone);
       lock.lock();
     }
-    lock.unlock();
-    device_.reset();
   }
 
   // No wave device at all means no sound at all; Beep() would find none
@@ -189,16 +184,54 @@ class WaveOutTones::Worker {
     stream_.Reset();
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<ToneRequest> queue_;
-  bool silence_ = false;
-  bool quit_ = false;
-  // Used by the worker thread only.
+  std::shared_ptr<Mailbox> mail_;
   Output output_ = Output::kSilent;
   std::unique_ptr<WaveDevice> device_;
   SquareWaveStream stream_{kSampleRate, kAmplitude};
-  // Started last, once everything it uses exists.
+};
+
+}  // namespace
+
+class WaveOutTones::Worker {
+ public:
+  // Throws std::system_error when no thread can be started.
+  Worker() : thread_([mail = mail_] { Player(mail).Run(); }) {}
+
+  ~Worker() {
+    std::unique_lock lock(mail_->mutex);
+    mail_->quit = true;
+    mail_->tones.clear();
+    mail_->wake.notify_one();
+    const bool done = mail_->stopped.wait_for(lock, kStopWait, [this] { return mail_->done; });
+    lock.unlock();
+    if (done) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  void Start(const ToneRequest& tone) {
+    {
+      const std::lock_guard lock(mail_->mutex);
+      mail_->tones.push_back(tone);
+    }
+    mail_->wake.notify_one();
+  }
+
+  void Silence() {
+    {
+      const std::lock_guard lock(mail_->mutex);
+      mail_->tones.clear();
+      mail_->silence = true;
+    }
+    mail_->wake.notify_one();
+  }
+
+ private:
+  const std::shared_ptr<Mailbox> mail_ = std::make_shared<Mailbox>();
   std::thread thread_;
 };
 

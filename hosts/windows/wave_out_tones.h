@@ -13,8 +13,9 @@ namespace quad3::windows {
 class WaveOutTones {
  public:
   WaveOutTones();
-  // Stops what still sounds; waits for no tone to end, except one that
-  // Beep() is playing, which cannot be stopped.
+  // Stops what still sounds, waiting for no tone to end: the worker gets
+  // 100 ms to let go of the device (a tone Beep() plays cannot be cut short),
+  // and is left behind if it takes longer.
   ~WaveOutTones();
   WaveOutTones(const WaveOutTones&) = delete;
   WaveOutTones& operator=(const WaveOutTones&) = delete;

@@ -420,14 +420,15 @@ int WindowsHost::Finish(const Screen& screen) {
   return error == 0 ? 0 : FailedWrite(error);
 }
 
-// The sound stops first, then the console gets its input mode and cursor
-// back; the last picture stays, the cursor where the program left it.
+// The console gets its input mode and cursor back first, so that a sound
+// driver slow to let go holds nothing up; the last picture stays, the cursor
+// where the program left it.
 void WindowsHost::Teardown() {
   State& s = *state_;
   if (s.tornDown) return;
   s.tornDown = true;
-  s.tones.reset();
   s.guard.Release();
+  s.tones.reset();
 }
 
 }  // namespace quad3::windows
