@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -48,9 +47,9 @@ std::string SignalRestoreSequence(const TerminalProfile& profile) {
 // descriptor would be the shell's too, and would outlive a SIGKILL. -1 when
 // the terminal cannot be opened again by name.
 int OpenPrivateDescriptor(int fd) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  return open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Not snprintf: the printf machinery alone would add some 200 kB resident.
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 // What the program may read in one go: all of it while it is busy (keys
@@ -163,8 +162,7 @@ bool TerminalHost::InputIsKeyboard() const {
 void TerminalHost::Clear() {
   State& s = *state_;
   if (!s.outputTty) return;
-  s.renderer.Clear(s.pending);
-  s.MarkModes();
+  s.renderer.Clear();
 }
 
 void TerminalHost::Show(const Screen& screen) {
@@ -187,9 +185,9 @@ void TerminalHost::Present() {
   s.MarkModes();
 }
 
-void TerminalHost::HandleSignalEvents() {
+void TerminalHost::HandleSignalEvents(bool woken) {
   State& s = *state_;
-  TerminalEvents events = s.signals.TakeEvents();
+  TerminalEvents events = woken ? s.signals.TakeEvents() : TerminalEvents{};
   events.resized |= std::exchange(s.missedEvents.resized, false);
   events.resumed |= std::exchange(s.missedEvents.resumed, false);
   if (!events.resized && !events.resumed) return;
@@ -276,7 +274,7 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   timespec wait{};
   if (until) wait = ToTimespec(*until - Now());
   const int ready = ppoll(fds, watchInput ? 2 : 1, until ? &wait : nullptr, nullptr);
-  AfterWake();
+  AfterWake(ready > 0 && fds[0].revents != 0);
   if (ready <= 0 || !watchInput || fds[1].revents == 0) return;
   char bytes[256];
   const ssize_t count = read(s.in, bytes, std::min(sizeof bytes, wanted));
@@ -290,10 +288,10 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   }
 }
 
-void TerminalHost::AfterWake() {
+void TerminalHost::AfterWake(bool woken) {
   State& s = *state_;
   EndIfSignalled();
-  HandleSignalEvents();
+  HandleSignalEvents(woken);
   if (s.tones) s.tones->Update(Now());
   // A bell a tone rang goes out now, not at the next wait.
   Flush();
@@ -310,7 +308,7 @@ void TerminalHost::WaitUntil(Duration time) {
   State& s = *state_;
   Flush();
   while (Now() < time) Pump(time, s.inputTty ? kReadAll : 0);
-  AfterWake();
+  AfterWake(false);
 }
 
 void TerminalHost::StartTone(int frequency, Duration start, Duration length) {

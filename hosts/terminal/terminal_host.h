@@ -65,9 +65,10 @@ class TerminalHost : public Host {
   // `wanted` bytes of input into the type-ahead; 0 leaves the input alone.
   void Pump(std::optional<Duration> until, std::size_t wanted);
   // What a wake-up brings: a signal that ends the program, a resize or a
-  // return from a stop, tones falling due.
-  void AfterWake();
-  void HandleSignalEvents();
+  // return from a stop, tones falling due. `woken`: the signal handlers'
+  // pipe has something to read, which is only looked at then.
+  void AfterWake(bool woken);
+  void HandleSignalEvents(bool woken);
   // Ends the program at once when a signal asked for it.
   void EndIfSignalled();
   // Writes out everything buffered for the screen.

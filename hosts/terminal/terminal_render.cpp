@@ -255,8 +255,9 @@ void TerminalRenderer::Start(std::string& out) {
   at_.reset();
 }
 
-void TerminalRenderer::Clear(std::string& out) {
-  if (!started_) Start(out);
+// The modes go on with the first picture, so that it reaches the terminal
+// in one write with them.
+void TerminalRenderer::Clear() {
   clearPending_ = true;
 }
 

@@ -63,7 +63,7 @@ class TerminalRenderer {
   explicit TerminalRenderer(const TerminalProfile& profile = {}) : profile_(profile) {}
 
   // The model was cleared: the next Render erases the display first.
-  void Clear(std::string& out);
+  void Clear();
   // Appends the bytes that bring the display from what it shows to `screen`.
   void Render(const Screen& screen, std::string& out);
   // The display can no longer be trusted (resized, or given back to the shell

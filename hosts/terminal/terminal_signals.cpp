@@ -49,8 +49,15 @@ struct Shared {
   volatile sig_atomic_t ending = 0;
   char restore[TerminalSignals::kMaxRestoreLength] = {};
   std::size_t restoreLength = 0;
-  struct sigaction previous[NSIG] = {};
-  bool changed[NSIG] = {};
+  // What the signals taken were set to at start, to put back; the SIGPIPE
+  // disposition and every handled signal at most once.
+  struct Previous {
+    int sig;
+    struct sigaction action;
+  };
+  Previous previous[1 + std::size(kEndingSignals) + std::size(kCrashSignals) +
+                    std::size(kHeldSignals)] = {};
+  std::size_t taken = 0;
 };
 Shared g;
 
@@ -94,13 +101,14 @@ bool Ending(int sig) {
          std::end(kEndingSignals);
 }
 
-void SetDisposition(int sig, void (*handler)(int)) {
+// Sets the handler of `sig`, and where `previous` is given what it was.
+int SetDisposition(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (int held : kHeldSignals) sigaddset(&action.sa_mask, held);
   action.sa_flags = Ending(sig) ? 0 : SA_RESTART;
-  sigaction(sig, &action, nullptr);
+  return sigaction(sig, &action, previous);
 }
 
 void Unblock(int sig) {
@@ -180,14 +188,39 @@ void OnResize(int) {
 }
 
 // Installs `handler` unless the signal was ignored at start (nohup and the
-// like), which is then left as it was.
+// like), which is then put back as it was. One call sets the handler and
+// reads the old one; the signals that could come meanwhile are held off.
 void Take(int sig, void (*handler)(int)) {
   struct sigaction previous {};
-  if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
-  g.previous[sig] = previous;
-  g.changed[sig] = true;
-  SetDisposition(sig, handler);
+  if (SetDisposition(sig, handler, &previous) != 0) return;
+  if (previous.sa_handler == SIG_IGN && handler != SIG_IGN) {
+    sigaction(sig, &previous, nullptr);
+    return;
+  }
+  g.previous[g.taken++] = {sig, previous};
 }
+
+// Every signal with a handler of ours but those of a crash, which must never
+// wait: while the handlers go in, one that comes waits until they are all in.
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  for (int sig : kHeldSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// Holds `signals` off for its lifetime.
+class Blocked {
+ public:
+  explicit Blocked(const sigset_t& signals) { pthread_sigmask(SIG_BLOCK, &signals, &previous_); }
+  ~Blocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  Blocked(const Blocked&) = delete;
+  Blocked& operator=(const Blocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace
 
@@ -208,7 +241,7 @@ TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view res
   if (restore.size() > kMaxRestoreLength) {
     throw std::length_error("terminal restore sequence longer than the signal handlers' copy");
   }
-  Hold hold;
+  const Blocked blocked(HandledSignals());
   if (g.active) return;
   owner_ = true;
   g = Shared{};
@@ -242,9 +275,9 @@ TerminalSignals::~TerminalSignals() {
   Release();
 }
 
+// One store to a sig_atomic_t, which a handler sees whole: nothing to hold off.
 void TerminalSignals::SetModesOn(bool on) {
   if (!owner_) return;
-  Hold hold;
   g.modesOn = on ? 1 : 0;
 }
 
@@ -256,8 +289,8 @@ void TerminalSignals::Release() {
   if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
   g.rawOn = 0;
   // Handlers gone before the pipe they write to is.
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (g.changed[sig]) sigaction(sig, &g.previous[sig], nullptr);
+  for (std::size_t i = g.taken; i > 0; --i) {
+    sigaction(g.previous[i - 1].sig, &g.previous[i - 1].action, nullptr);
   }
   if (wakeRead_ >= 0) close(wakeRead_);
   if (g.wakeWrite >= 0) close(g.wakeWrite);

@@ -74,7 +74,7 @@ TEST(TerminalRenderer, WritesNothingUntilAskedAndNeverErasesBeforeTheFirstClear)
   EXPECT_FALSE(terminal.cursorVisible());
 
   out.clear();
-  renderer.Clear(out);
+  renderer.Clear();
   terminal.Feed(out + Rendered(renderer, WithText(5, 3, "HI")));
   EXPECT_EQ(terminal.Text(), WithText(5, 3, "HI").Text());
 }
@@ -87,7 +87,7 @@ TEST(TerminalRenderer, DrawsEveryCodeAsItsGlyph) {
   screen.Set(25, 80, 13);  // the last cell, where a control byte would do the most harm
   TerminalRenderer renderer;
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   renderer.Render(screen, out);
 
   for (char32_t cp : WithoutMoves(PrintedCodePoints(out))) {
@@ -108,7 +108,7 @@ TEST(TerminalRenderer, DrawsEveryCodeAsItsGlyph) {
 TEST(TerminalRenderer, WritesOnlyTheCellsThatChanged) {
   TerminalRenderer renderer;
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   Screen screen = WithText(4, 11, "ENTER FREQUENCY");
   renderer.Render(screen, out);
   EXPECT_EQ(Rendered(renderer, screen), "");
@@ -140,7 +140,7 @@ TEST(TerminalRenderer, ShowsABlockCursorOnlyWhileTheModelsIs) {
   TerminalRenderer renderer;
   VirtualTerminal terminal;
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   Screen screen = WithText(4, 63, "\xFE\xFE\xFE");
   renderer.Render(screen, out);
   terminal.Feed(out);
@@ -176,7 +176,7 @@ TEST(TerminalRenderer, ShowsABlockCursorOnlyWhileTheModelsIs) {
 TEST(TerminalRenderer, SetsGreyOnBlackAndUndoesEveryModeInReverse) {
   TerminalRenderer renderer;
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   renderer.Render(WithText(1, 1, "A"), out);
   VirtualTerminal terminal;
   terminal.Feed(out);
@@ -196,7 +196,7 @@ TEST(TerminalRenderer, SetsGreyOnBlackAndUndoesEveryModeInReverse) {
 TEST(TerminalRenderer, LeavesOutTheCursorWhenTheLastScreenGaveItBack) {
   TerminalRenderer renderer;
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   Screen screen = WithText(4, 63, "\xFE");
   screen.SetCursorShape(0, 7);
   screen.SetCursorVisible(true);
@@ -216,7 +216,7 @@ TEST(TerminalRenderer, LeavesOutTheCursorWhenTheLastScreenGaveItBack) {
 TEST(TerminalRenderer, RedrawsEverythingOnAFreshDisplay) {
   TerminalRenderer renderer;
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   Screen screen = WithText(12, 22, "73 AND GOOD DX");
   renderer.Render(screen, out);
 
@@ -276,11 +276,11 @@ TEST_P(RendererProfiles, KeepsTheDisplayEqualToTheModelOverManyUpdates) {
   VirtualTerminal terminal;
   Screen screen;
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   for (int round = 0; round < 200; ++round) {
     if (round % 50 == 49) {
       screen.Clear();
-      renderer.Clear(out);
+      renderer.Clear();
     }
     for (int n = count(random); n > 0; --n) screen.Set(row(random), column(random), code(random));
     // Runs along a row, with short unchanged gaps, as text and frames give them.
@@ -331,7 +331,7 @@ TEST(TerminalRenderer, SpendsFewBytesOnMovesForAFramedScreen) {
   }
   TerminalRenderer renderer;
   std::string setup;
-  renderer.Clear(setup);
+  renderer.Clear();
   const std::string drawn = Rendered(renderer, screen);
   EXPECT_LE(drawn.size(), glyphBytes + 4 * runs)
       << glyphBytes << " glyph bytes, " << runs << " runs";
@@ -344,7 +344,7 @@ TEST(TerminalRenderer, DrawsAsciiLookAlikesWhereTheLocaleIsNotUtf8) {
   screen.Set(25, 80, 13);
   TerminalRenderer renderer(ProfileFor("xterm-256color", false));
   std::string out;
-  renderer.Clear(out);
+  renderer.Clear();
   renderer.Render(screen, out);
 
   for (char32_t cp : WithoutMoves(PrintedCodePoints(out))) {
@@ -387,7 +387,7 @@ TEST(TerminalRenderer, ShapesTheCursorTheWayTheTerminalKnows) {
   for (const Case& c : cases) {
     TerminalRenderer renderer(ProfileFor(c.term, true));
     std::string out;
-    renderer.Clear(out);
+    renderer.Clear();
     Screen screen = WithText(4, 63, "\xFE");
     screen.MoveTo(4, 63);
     screen.SetCursorShape(0, 7);
