@@ -47,11 +47,15 @@ void Console::Present() {
 // A look that does not wait takes what was typed before it shows the latest
 // screen, so that a key typed once the screen is seen is never thrown away
 // with those typed before it (the entry field drains those). Working
-// through keys typed ahead draws nothing in between.
+// through keys typed ahead draws nothing in between. At a keyboard an empty
+// poll after an empty one goes straight to its wait, which takes a key that
+// is already there all the same.
 KeyText Console::PollKey() {
-  KeyText key = TakeKey(Duration{0});
+  const bool look = !host_.InputIsKeyboard() || !lastPollWasEmpty_;
+  const Duration wait = IdleWait();
+  KeyText key;
+  if (look) key = TakeKey(Duration{0});
   if (key.empty()) {
-    const Duration wait = IdleWait();
     Present();
     if (wait != Duration{0}) key = TakeKey(wait);
   }

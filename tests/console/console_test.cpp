@@ -203,13 +203,22 @@ TEST(KeyboardInput, AnIdlePollWaitsOnlyForWhatIsDue) {
   }
 }
 
+// The poll that waits goes straight to its wait: a look before it would cost
+// a host call (a system call at a terminal) for every key.
 TEST(KeyboardInput, AKeyTypedDuringALongWaitArrivesWhenTyped) {
-  ScriptedHost host;
+  struct CountingHost : ScriptedHost {
+    ReadStatus ReadKey(KeyText& key, Duration timeout) override {
+      ++calls;
+      return ScriptedHost::ReadKey(key, timeout);
+    }
+    int calls = 0;
+  } host;
   host.Type("5", milliseconds(1234));
   Console console(host);
   EXPECT_EQ(console.PollKey(), "");
   EXPECT_EQ(console.PollKey(), "5");
   EXPECT_EQ(host.Now(), milliseconds(1234));
+  EXPECT_EQ(host.calls, 2) << "one look, then one wait";
 }
 
 TEST(KeyboardInput, PollReturnsEmptyWhenNothingIsTyped) {
