@@ -1,8 +1,9 @@
 #pragma once
 // Standard error is where a crash, a sanitizer or std::terminate reports, so
-// it stays where it was but for one moment: sound servers' client code prints
-// on it from threads of its own while a device opens, and when standard error
-// is the screen's terminal that would land in the middle of the picture.
+// the program's stays where it was. Sound servers' client code prints on it
+// from threads of its own, and when standard error is the screen's terminal
+// that would land in the middle of the picture: the sound worker's process
+// quiets its own.
 
 namespace quad3 {
 
@@ -20,8 +21,7 @@ class QuietStandardErrorOnScreen {
   bool quieted_ = false;
 };
 
-// Puts a quieted standard error back at once. Async-signal-safe: the crash
-// and ending signal paths call it before anything else.
+// Puts a quieted standard error back at once. Async-signal-safe.
 void RestoreStandardError();
 
 }  // namespace quad3

@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "console/type_ahead.h"
-#include "hosts/terminal/standard_error.h"
 #include "hosts/terminal/terminal_render.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/tone_output.h"
@@ -348,8 +347,6 @@ void TerminalHost::Teardown() {
   State& s = *state_;
   if (s.tornDown) return;
   s.tornDown = true;
-  // A sound worker still opening its device may have standard error quieted.
-  RestoreStandardError();
   {
     TerminalSignals::Hold hold;
     if (s.renderer.started()) {

@@ -12,8 +12,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "hosts/terminal/standard_error.h"
-
 namespace quad3 {
 namespace {
 
@@ -155,8 +153,6 @@ void OnEndingSignal(int sig) {
 }
 
 void OnCrash(int sig) {
-  // First, so that whatever reports the crash is seen.
-  RestoreStandardError();
   RestoreFromSignal();
   RaiseAgain(sig);
 }
@@ -303,7 +299,6 @@ int TerminalSignals::EndingSignal() const {
 }
 
 void TerminalSignals::EndBy(int sig) {
-  RestoreStandardError();
   RestoreFromSignal();
   RaiseAgain(sig);
 }

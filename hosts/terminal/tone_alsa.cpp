@@ -2,26 +2,20 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-#include <link.h>
+#include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "console/square_wave.h"
@@ -40,9 +34,9 @@ constexpr std::int16_t kAmplitude = 8231;
 // over while it plays, so the stream never runs dry between them and needs
 // no silence in front.
 constexpr unsigned kBufferUs = 250'000;
-// How long leaving waits for the worker to let go of the device before the
-// process goes on without it.
-constexpr auto kStopWait = 100ms;
+// How long leaving waits for the worker to let go of the device before it is
+// ended without that.
+constexpr int kStopWaitMs = 100;
 
 // The library prints its errors on standard error, which is the screen.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
@@ -107,94 +101,36 @@ bool Load(const std::string& name, AlsaLibrary& alsa) {
   return true;
 }
 
-// Whether one of the library's plugins (PulseAudio's, PipeWire's, JACK's) is
-// loaded. Plugins can leave threads and exit handlers behind that must not
-// outlive the library's code, so after one the library stays loaded.
-bool PluginLoaded() {
-  bool found = false;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        const bool plugin =
-            info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "libasound_module_");
-        if (plugin) *static_cast<bool*>(data) = true;
-        return plugin ? 1 : 0;
-      },
-      &found);
-  return found;
-}
-
-// Threads started meanwhile (ours and any a sound library starts from it)
-// never take a signal meant for the program.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved_);
-  }
-  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 struct ToneRequest {
   int frequency;
   Duration start;
   Duration length;
 };
 
-// What the program and the worker share. The worker holds it too, so that it
-// stays valid for a worker the program had to leave behind.
-struct Mailbox {
-  Mailbox() : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-  ~Mailbox() {
-    if (wake >= 0) close(wake);
-  }
-  Mailbox(const Mailbox&) = delete;
-  Mailbox& operator=(const Mailbox&) = delete;
-
-  // Wakes the worker; never blocks.
-  void Ring() const {
-    const std::uint64_t one = 1;
-    (void)!write(wake, &one, sizeof one);
-  }
-
-  const int wake;
-  std::mutex mutex;
-  std::condition_variable stopped;
-  std::deque<ToneRequest> tones;
-  bool silence = false;
-  bool quit = false;
-  // The worker has let go of the device and the library.
-  bool done = false;
-  std::atomic<bool> failed{false};
+// What the program tells the worker, and the one thing the worker tells the
+// program: that the device would not open.
+struct Message {
+  enum Kind : char { kTone = 'T', kSilence = 'S', kFailed = 'F' } kind;
+  ToneRequest tone;
 };
 
-// The worker's side: everything that touches the library runs here, and
-// only the mailbox is shared.
+// The worker, in a process of its own: everything that touches the library
+// runs there, and only messages on `channel` pass between it and the program.
 class Worker {
  public:
-  Worker(std::shared_ptr<Mailbox> mail, const SoundDeviceOptions& options)
-      : mail_(std::move(mail)),
-        library_(options.library),
-        device_(options.device),
-        screenFd_(options.screenFd) {}
+  Worker(int channel, const SoundDeviceOptions& options)
+      : channel_(channel), library_(options.library), device_(options.device) {}
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
   void Run() {
-    const bool opened = Load(library_, alsa_) && Open();
-    if (opened) Serve();
+    if (Load(library_, alsa_) && Open()) {
+      Serve();
+    } else {
+      const Message failed{Message::kFailed, {}};
+      (void)!send(channel_, &failed, sizeof failed, MSG_NOSIGNAL);
+    }
     Stop();
-    // The library's own code may only go once nothing of it runs any more.
-    if (alsa_.handle != nullptr && !pluginUsed_) dlclose(alsa_.handle);
-    const std::lock_guard lock(mail_->mutex);
-    mail_->failed = !opened;
-    mail_->done = true;
-    mail_->stopped.notify_all();
   }
 
  private:
@@ -216,12 +152,20 @@ class Worker {
     }
   }
 
+  // Everything the program sent meanwhile; its end (or the program's) is the quit.
   Mail TakeMail() {
-    std::uint64_t rings = 0;
-    (void)!read(mail_->wake, &rings, sizeof rings);
-    const std::lock_guard lock(mail_->mutex);
-    Mail mail{std::move(mail_->tones), std::exchange(mail_->silence, false), mail_->quit};
-    mail_->tones.clear();
+    Mail mail;
+    Message message{};
+    ssize_t size;
+    while ((size = recv(channel_, &message, sizeof message, MSG_DONTWAIT)) > 0) {
+      if (message.kind == Message::kSilence) {
+        mail.tones.clear();
+        mail.silence = true;
+      } else if (message.kind == Message::kTone) {
+        mail.tones.push_back(message.tone);
+      }
+    }
+    mail.quit = size == 0 || (errno != EAGAIN && errno != EINTR);
     return mail;
   }
 
@@ -230,17 +174,12 @@ class Worker {
 
   bool Open() {
     snd_pcm_t* handle = nullptr;
-    bool ok = false;
-    {
-      const QuietStandardErrorOnScreen quiet(screenFd_);
-      // Non-blocking, so that a device another program holds fails at once.
-      ok = alsa_.open(&handle, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0;
-      if (ok) {
-        pcm_ = handle;
-        ok = Configure();
-      }
+    // Non-blocking, so that a device another program holds fails at once.
+    bool ok = alsa_.open(&handle, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0;
+    if (ok) {
+      pcm_ = handle;
+      ok = Configure();
     }
-    pluginUsed_ = pluginUsed_ || PluginLoaded();
     // The device keeps what it needs of the configuration; the library's
     // copy of every file it read goes.
     alsa_.freeConfiguration();
@@ -321,10 +260,10 @@ class Worker {
     waves_.Reset();
   }
 
-  // Until the mailbox rings, the device has room for frames that wait, or
-  // the run is due to end. Nothing else wakes the worker.
+  // Until the program sends something, the device has room for frames that
+  // wait, or the run is due to end. Nothing else wakes the worker.
   void Wait() {
-    std::vector<pollfd> fds{{mail_->wake, POLLIN, 0}};
+    std::vector<pollfd> fds{{channel_, POLLIN, 0}};
     std::optional<Duration> until;
     if (written_ < pending_.size() && pcm_ != nullptr) {
       const int count = std::max(0, alsa_.pollCount(pcm_));
@@ -345,12 +284,10 @@ class Worker {
     }
   }
 
-  std::shared_ptr<Mailbox> mail_;
+  const int channel_;
   std::string library_;
   std::string device_;
-  int screenFd_;
   AlsaLibrary alsa_;
-  bool pluginUsed_ = false;
   snd_pcm_t* pcm_ = nullptr;
   SquareWaveStream waves_{kSampleRate, kAmplitude};
   // Frames laid but not yet taken by the device, from `written_` on.
@@ -358,71 +295,114 @@ class Worker {
   std::size_t written_ = 0;
 };
 
+// In the worker's process, right after the fork: nothing of the program's is
+// kept but the channel, no signal of the program's reaches it, and it ends
+// with the program however that ends. Never returns.
+[[noreturn]] void RunWorker(int channel, pid_t program, const SoundDeviceOptions& options) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != program) _exit(0);
+  sigset_t none;
+  sigemptyset(&none);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Sound servers' client code prints on standard error from threads of its
+  // own: where that is the screen's terminal it goes to /dev/null instead,
+  // anywhere else (a log file) it stays.
+  const QuietStandardErrorOnScreen quiet(options.screenFd);
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+  }
+  // The channel as descriptor 3, and nothing above it: not the terminal, not
+  // a pipe whose end the program watches.
+  if (dup2(channel, 3) != 3) _exit(1);
+  close_range(4, ~0U, 0);
+  Worker(3, options).Run();
+  // No exit handlers: they are the program's.
+  _exit(0);
+}
+
+// The program's side: messages to the worker, which never wait, and the
+// one word it may send back.
 class SoundDeviceOutput final : public ToneOutput {
  public:
-  explicit SoundDeviceOutput(std::shared_ptr<Mailbox> mail) : mail_(std::move(mail)) {}
+  SoundDeviceOutput(int channel, pid_t worker) : channel_(channel), worker_(worker) {}
 
-  // A device that hangs keeps its worker: the process goes on without it.
+  // The end of the channel tells the worker to give the device back, and it
+  // gets a moment to do so; one that hangs in it is ended there and then.
   ~SoundDeviceOutput() override {
-    if (!worker_.joinable()) return;
-    std::unique_lock lock(mail_->mutex);
-    mail_->quit = true;
-    mail_->tones.clear();
-    mail_->Ring();
-    const bool done = mail_->stopped.wait_for(lock, kStopWait, [this] { return mail_->done; });
-    lock.unlock();
-    if (done) {
-      worker_.join();
-    } else {
-      worker_.detach();
+    shutdown(channel_, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+    bool reaped = false;
+    while (!reaped && std::chrono::steady_clock::now() < deadline) {
+      // Its end of the channel closes as it exits; it is reaped a moment later.
+      pollfd channel{TakeMessages() ? channel_ : -1, POLLIN, 0};
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      poll(&channel, 1, channel.fd < 0 ? 1 : static_cast<int>(std::max<long>(0, left.count())));
+      reaped = waitpid(worker_, nullptr, WNOHANG) == worker_;
+    }
+    close(channel_);
+    if (!reaped) {
+      kill(worker_, SIGKILL);
+      waitpid(worker_, nullptr, WNOHANG);
     }
   }
   SoundDeviceOutput(const SoundDeviceOutput&) = delete;
   SoundDeviceOutput& operator=(const SoundDeviceOutput&) = delete;
 
-  bool Begin(const SoundDeviceOptions& options) {
-    try {
-      const AllSignalsBlocked blocked;
-      worker_ = std::thread([mail = mail_, options] { Worker(mail, options).Run(); });
-    } catch (const std::system_error&) {
-      return false;  // no thread to spare: the bell will do
-    }
-    return true;
-  }
-
+  // A worker too stuck to read loses what it is sent.
   void Start(int frequency, Duration start, Duration length) override {
-    {
-      const std::lock_guard lock(mail_->mutex);
-      mail_->tones.push_back({frequency, start, length});
-    }
-    mail_->Ring();
+    Send({Message::kTone, {frequency, start, length}});
   }
+  void Silence() override { Send({Message::kSilence, {}}); }
 
-  void Silence() override {
-    {
-      const std::lock_guard lock(mail_->mutex);
-      mail_->tones.clear();
-      mail_->silence = true;
-    }
-    mail_->Ring();
+  // A worker that died (a plugin crashed it) makes no more sound either.
+  void Update(Duration) override {
+    if (!TakeMessages()) failed_ = true;
   }
 
   ToneKind Kind() const override { return ToneKind::kSoundDevice; }
-  bool Failed() const override { return mail_->failed; }
+  bool Failed() const override { return failed_; }
 
  private:
-  std::shared_ptr<Mailbox> mail_;
-  std::thread worker_;
+  void Send(const Message& message) {
+    (void)!send(channel_, &message, sizeof message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  }
+
+  // Reads what the worker said; false once its end of the channel is closed.
+  bool TakeMessages() {
+    Message message{};
+    ssize_t size;
+    while ((size = recv(channel_, &message, sizeof message, MSG_DONTWAIT)) > 0) {
+      failed_ = failed_ || message.kind == Message::kFailed;
+    }
+    return size < 0 && (errno == EAGAIN || errno == EINTR);
+  }
+
+  const int channel_;
+  const pid_t worker_;
+  bool failed_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<ToneOutput> OpenSoundDevice(const SoundDeviceOptions& options) {
-  auto mail = std::make_shared<Mailbox>();
-  if (mail->wake < 0) return nullptr;
-  auto output = std::make_unique<SoundDeviceOutput>(mail);
-  if (!output->Begin(options)) return nullptr;
-  return output;
+  int channel[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) return nullptr;
+  const pid_t program = getpid();
+  const pid_t worker = fork();
+  if (worker == 0) {
+    close(channel[0]);
+    RunWorker(channel[1], program, options);
+  }
+  close(channel[1]);
+  if (worker < 0) {
+    close(channel[0]);
+    return nullptr;
+  }
+  return std::make_unique<SoundDeviceOutput>(channel[0], worker);
 }
 
 }  // namespace quad3

@@ -1,10 +1,12 @@
 #pragma once
 // Tones as a square wave on the default sound device (ALSA, which PulseAudio
-// and PipeWire also serve). Everything the device does happens on a worker
-// thread of its own: loading the library (so the program starts, silent of
-// this path, where it is not installed), opening, writing, draining and
-// closing. The program never waits for it: a device that hangs plays nothing,
-// or plays late, and at the end the process leaves without it.
+// and PipeWire also serve). Everything the device does happens in a worker
+// process forked for it when the first tone is due: loading the library (so
+// the program starts, silent of this path, where it is not installed),
+// opening, writing, draining and closing. The program never waits for it: a
+// device that hangs plays nothing, or plays late, and at the end the worker
+// is ended after a short while. The library, its configuration, its
+// plugins' threads and exit handlers never enter the program's own process.
 
 #include <memory>
 
@@ -15,8 +17,8 @@ namespace quad3 {
 struct SoundDeviceOptions {
   const char* library = "libasound.so.2";
   const char* device = "default";
-  // The screen's terminal, or -1. While the device opens, standard error goes
-  // to /dev/null if it is this terminal (see standard_error.h).
+  // The screen's terminal, or -1. The worker's standard error goes to
+  // /dev/null if it is this terminal (see standard_error.h).
   int screenFd = -1;
 };
 

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -62,6 +64,40 @@ TEST(StuckSoundDevice, HoldsUpNeitherTheSessionNorTheExit) {
     EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << readerOpen;
     if (reader >= 0) close(reader);
   }
+}
+
+std::string ProcFile(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The sound device is driven from a process of its own: the library, its
+// threads and its memory never enter the program, even while the worker is
+// stuck in a device.
+TEST(SoundWorker, KeepsTheLibraryOutOfTheProgram) {
+  const testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "speaker";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path config = dir.path() / "asound.conf";
+  std::ofstream(config) << testing::RecordingAlsaConfig(fifo);
+  Session session(SessionOptions{.environment = {{"ALSA_CONFIG_PATH", config.string()}}});
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
+  session.Type("x");
+
+  const pid_t program = session.pid();
+  pid_t worker = 0;
+  ASSERT_TRUE(session.WaitFor([&] {
+    std::istringstream(ProcFile(program, "task/" + std::to_string(program) + "/children")) >>
+        worker;
+    return worker > 0 && ProcFile(worker, "maps").find("libasound") != std::string::npos;
+  })) << "no sound worker with the library loaded";
+  EXPECT_EQ(ProcFile(program, "maps").find("libasound"), std::string::npos);
+  const auto tasks = std::filesystem::path("/proc") / std::to_string(program) / "task";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tasks),
+                          std::filesystem::directory_iterator{}),
+            1);
+  session.Type("n");
+  EXPECT_TRUE(ExitedWith(session.WaitExit(2s), 0));
 }
 
 // A held key or a paste at the question: the type-ahead keeps 15 keys and

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -507,6 +508,52 @@ TEST(StuckSoundDevice, NeverHoldsUpTheProgram) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << readerOpen;
     if (reader >= 0) close(reader);
   }
+}
+
+std::string ProcFile(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Gone, or a zombie nobody has reaped yet.
+bool Ended(pid_t pid) {
+  const std::string stat = ProcFile(pid, "stat");
+  const std::size_t state = stat.rfind(')');
+  return stat.empty() || (state != std::string::npos && stat.substr(state + 2, 1) == "Z");
+}
+
+// A worker stuck in a device never outlives the program, even a program
+// killed outright, which has no chance to end it.
+TEST(StuckSoundDevice, TheWorkerEndsWithTheProgram) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "speaker";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const AlsaConfig config(dir.path() / "asound.conf", testing::RecordingAlsaConfig(fifo));
+  const pid_t program = fork();
+  if (program == 0) {
+    const auto output = OpenSoundDevice();
+    if (output) output->Start(400, std::chrono::steady_clock::now().time_since_epoch(), 1s);
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(program, 0);
+  pid_t worker = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (worker <= 0 || ProcFile(worker, "maps").find("libasound") == std::string::npos)) {
+    std::this_thread::sleep_for(5ms);
+    std::istringstream(ProcFile(program, "task/" + std::to_string(program) + "/children")) >>
+        worker;
+  }
+  EXPECT_GT(worker, 0) << "no worker opening the device";
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  bool ended = worker <= 0;
+  for (int i = 0; i < 400 && !ended; ++i) {
+    std::this_thread::sleep_for(5ms);
+    ended = Ended(worker);
+  }
+  EXPECT_TRUE(ended) << "the worker outlived the program";
 }
 
 // ---------------------------------------------------------------------------
