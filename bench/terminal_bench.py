@@ -884,8 +884,8 @@ def main():
     parser.add_argument("--floor", required=True,
                         help="write_and_wait: writes quad3's introduction in one write, then echoes")
     parser.add_argument("--fixtures", default=os.path.join(here, "..", "tests", "fixtures"))
-    parser.add_argument("--runs", type=int, default=40, help="start-up runs of each program")
-    parser.add_argument("--warmup", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=100, help="start-up runs of each program")
+    parser.add_argument("--warmup", type=int, default=5)
     parser.add_argument("--flows", type=int, default=10, help="key sessions of each program")
     parser.add_argument("--echoes", type=int, default=20, help="digits (and backspaces) per session")
     parser.add_argument("--tones", type=int, default=6, help="wrong keys at the first question")
