@@ -329,17 +329,48 @@ class Session:
                 pass
         return total
 
-    def context_switches(self):
-        """Voluntary and involuntary context switches of each thread, by thread id."""
-        counts = {}
-        for task in self._tasks():
+    def descendants(self):
+        """The program's own processes: itself and any it started (a sound worker)."""
+        found, pending = [], [self.pid]
+        while pending:
+            pid = pending.pop()
+            found.append(pid)
             try:
-                with open(f"/proc/{self.pid}/task/{task}/status") as f:
-                    status = f.read()
+                for task in os.listdir(f"/proc/{pid}/task"):
+                    with open(f"/proc/{pid}/task/{task}/children") as f:
+                        pending.extend(int(child) for child in f.read().split())
+            except FileNotFoundError:  # ended meanwhile
+                pass
+        return found
+
+    def context_switches(self):
+        """Voluntary and involuntary context switches of every thread of the
+        program and of the processes it started, by thread id."""
+        counts = {}
+        for pid in self.descendants():
+            try:
+                tasks = os.listdir(f"/proc/{pid}/task")
             except FileNotFoundError:
                 continue
-            counts[task] = sum(int(n) for n in re.findall(r"ctxt_switches:\s+(\d+)", status))
+            for task in tasks:
+                try:
+                    with open(f"/proc/{pid}/task/{task}/status") as f:
+                        status = f.read()
+                except FileNotFoundError:
+                    continue
+                counts[task] = sum(int(n) for n in re.findall(r"ctxt_switches:\s+(\d+)", status))
         return counts
+
+    def worker_memory_kib(self):
+        """VmRSS of the processes the program started, in KiB (0: none)."""
+        total = 0
+        for pid in self.descendants()[1:]:
+            try:
+                with open(f"/proc/{pid}/status") as f:
+                    total += int(re.search(r"VmRSS:\s+(\d+) kB", f.read()).group(1))
+            except (FileNotFoundError, AttributeError):
+                pass
+        return total
 
     def memory_kib(self):
         """(VmRSS, VmHWM) in KiB."""
@@ -607,17 +638,19 @@ class Bench:
         return switches
 
     def memory_after_tone(self, extra_env=None):
-        """(VmRSS, VmHWM) in MiB once a wrong key at the first question has sounded."""
+        """(VmRSS, VmHWM, a sound worker's VmRSS) in MiB once a wrong key at
+        the first question has sounded."""
         session, _, _ = self.start(self.quad3, extra_env)
         try:
             session.type(b"x")
             session.drain(AFTER_CHIRP_SECONDS)
             rss, peak = session.memory_kib()
+            worker = session.worker_memory_kib()
             session.finish(b"n")
         except Exception:
             session.kill()
             raise
-        return rss / 1024, peak / 1024
+        return rss / 1024, peak / 1024, worker / 1024
 
     def tones(self):
         """Wrong keys to their first sound through ALSA's file plugin, and the chirp's frames."""
@@ -785,7 +818,8 @@ def main_table(bench, results):
               ratio(q["memory"], f["memory"]), verdict(max(q["memory"]) <= 1.4, "≤ 1.4 MiB"))
 
     idle = results["idle"]
-    table.add(f"context switches in {IDLE_SECONDS:g} s at the first question, every thread",
+    table.add(f"context switches in {IDLE_SECONDS:g} s at the first question, every thread "
+              "of the program and of any process it started",
               idle["quad3"], idle["floor"], idle["ncurses"], "–",
               verdict(idle["quad3"] == 0, "0"))
     table.add(f"context switches in {IDLE_SECONDS:g} s in the field after a wrong key's chirp, "
@@ -829,11 +863,16 @@ def main_table(bench, results):
 
     stock = results["memory after tone"]["stock"]
     device = results["memory after tone"]["device"]
+    def after_tone(figure):
+        rss, peak, worker = figure
+        text = f"{rss:.2f} (peak {peak:.2f})"
+        return text + (f"; sound worker {worker:.2f}" if worker else "; no sound worker")
+
     table.add("resident memory after a wrong key's tone, stock ALSA configuration, "
-              "no sound card, VmRSS (MiB)", f"{stock[0]:.2f} (peak {stock[1]:.2f})",
-              "–", "–", "–", verdict(stock[0] <= 1.6, "≤ 1.6 MiB"))
-    table.add("the same with the sound device open (file plugin)",
-              f"{device[0]:.2f} (peak {device[1]:.2f})", "–", "–", "–", "–")
+              "no sound card, VmRSS (MiB)", after_tone(stock), "–", "–", "–",
+              verdict(stock[0] <= 1.6, "≤ 1.6 MiB"))
+    table.add("the same with the sound device open (file plugin)", after_tone(device),
+              "–", "–", "–", "–")
     return table
 
 
