@@ -216,7 +216,6 @@ void TerminalHost::Flush() {
 // a write that the terminal or a reader holds up.
 void TerminalHost::WriteOut(int fd, std::string_view bytes) {
   State& s = *state_;
-  TerminalSignals::Hold hold;
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     const int error = errno;
@@ -272,8 +271,10 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   pollfd fds[2] = {{s.signals.wakeFd(), POLLIN, 0}, {s.in, POLLIN, 0}};
   timespec wait{};
   if (until) wait = ToTimespec(*until - Now());
-  const int ready = ppoll(fds, watchInput ? 2 : 1, until ? &wait : nullptr, nullptr);
-  AfterWake(ready > 0 && fds[0].revents != 0);
+  // Stops, resumes and resizes are let through here, while nothing is half written.
+  const int ready = ppoll(fds, watchInput ? 2 : 1, until ? &wait : nullptr, s.signals.waitMask());
+  // Interrupted: a handler ran, and has left word in the pipe.
+  AfterWake(ready < 0 || (ready > 0 && fds[0].revents != 0));
   if (ready <= 0 || !watchInput || fds[1].revents == 0) return;
   char bytes[256];
   const ssize_t count = read(s.in, bytes, std::min(sizeof bytes, wanted));
@@ -341,29 +342,26 @@ int TerminalHost::Finish(const Screen& screen) {
 }
 
 // Modes off in reverse order, then the input settings as they were saved,
-// then the signal dispositions; signals wait until all of it is done. The
-// sound goes last: the terminal is never kept waiting for a device.
+// then the signal dispositions; the held signals wait until all of it is
+// done. The sound goes last: the terminal is never kept waiting for a device.
 void TerminalHost::Teardown() {
   State& s = *state_;
   if (s.tornDown) return;
   s.tornDown = true;
-  {
-    TerminalSignals::Hold hold;
-    if (s.renderer.started()) {
-      s.renderer.Leave(s.pending);
-      if (!s.finished) {
-        // Not our own exit (an exception): keep the drawing above what follows.
-        s.pending += kParkBelowScreen;
-      } else if (s.noticeShown) {
-        // The shell's prompt goes below the notice, not after it.
-        s.pending += "\r\n";
-      }
+  if (s.renderer.started()) {
+    s.renderer.Leave(s.pending);
+    if (!s.finished) {
+      // Not our own exit (an exception): keep the drawing above what follows.
+      s.pending += kParkBelowScreen;
+    } else if (s.noticeShown) {
+      // The shell's prompt goes below the notice, not after it.
+      s.pending += "\r\n";
     }
-    Flush();
-    // Still under the signal settings that keep a closed pipe from ending the program.
-    if (s.text >= 0) WriteOut(s.text, s.finalText);
-    s.signals.Release();
   }
+  Flush();
+  // Still under the signal settings that keep a closed pipe from ending the program.
+  if (s.text >= 0) WriteOut(s.text, s.finalText);
+  s.signals.Release();
   s.tones.reset();
 }
 

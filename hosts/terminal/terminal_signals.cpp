@@ -56,6 +56,10 @@ struct Shared {
   Previous previous[1 + std::size(kEndingSignals) + std::size(kCrashSignals) +
                     std::size(kHeldSignals)] = {};
   std::size_t taken = 0;
+  // Whether the held signals are held for good, and the mask that the waits
+  // let them through with: the one found at start.
+  bool holding = false;
+  sigset_t waitMask{};
 };
 Shared g;
 
@@ -206,30 +210,34 @@ sigset_t HandledSignals() {
   return set;
 }
 
-// Holds `signals` off for its lifetime.
-class Blocked {
- public:
-  explicit Blocked(const sigset_t& signals) { pthread_sigmask(SIG_BLOCK, &signals, &previous_); }
-  ~Blocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  Blocked(const Blocked&) = delete;
-  Blocked& operator=(const Blocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-}  // namespace
-
-TerminalSignals::Hold::Hold() {
+sigset_t HeldSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig : kHeldSignals) sigaddset(&set, sig);
-  pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  return set;
 }
 
-TerminalSignals::Hold::~Hold() {
-  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
+// Holds `signals` off for its lifetime, then puts back the mask it found,
+// with whatever it is told to keep held on top.
+class Blocked {
+ public:
+  explicit Blocked(const sigset_t& signals) {
+    pthread_sigmask(SIG_BLOCK, &signals, &found_);
+    after_ = found_;
+  }
+  ~Blocked() { pthread_sigmask(SIG_SETMASK, &after_, nullptr); }
+  Blocked(const Blocked&) = delete;
+  Blocked& operator=(const Blocked&) = delete;
+
+  const sigset_t& found() const { return found_; }
+  void KeepHeld(const sigset_t& signals) { sigorset(&after_, &after_, &signals); }
+
+ private:
+  sigset_t found_;
+  sigset_t after_;
+};
+
+}  // namespace
 
 TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view restore) {
   // Cut short, it would leave a mode on after a signal: refuse before
@@ -237,7 +245,7 @@ TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view res
   if (restore.size() > kMaxRestoreLength) {
     throw std::length_error("terminal restore sequence longer than the signal handlers' copy");
   }
-  const Blocked blocked(HandledSignals());
+  Blocked blocked(HandledSignals());
   if (g.active) return;
   owner_ = true;
   g = Shared{};
@@ -265,6 +273,12 @@ TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view res
   Take(SIGTSTP, OnStop);
   Take(SIGCONT, OnContinue);
   Take(SIGWINCH, OnResize);
+  // From now on those handlers run only inside the host's waits, which let
+  // them through (waitMask): never in the middle of a write, and no write
+  // needs to hold them off.
+  g.waitMask = blocked.found();
+  g.holding = true;
+  blocked.KeepHeld(HeldSignals());
 }
 
 TerminalSignals::~TerminalSignals() {
@@ -279,7 +293,6 @@ void TerminalSignals::SetModesOn(bool on) {
 
 void TerminalSignals::Release() {
   if (!owner_) return;
-  Hold hold;
   owner_ = false;
   g.modesOn = 0;
   if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
@@ -291,7 +304,15 @@ void TerminalSignals::Release() {
   if (wakeRead_ >= 0) close(wakeRead_);
   if (g.wakeWrite >= 0) close(g.wakeWrite);
   wakeRead_ = -1;
+  // The mask as found; a signal held meanwhile comes now, to the dispositions found.
+  const bool holding = g.holding;
+  const sigset_t found = g.waitMask;
   g = Shared{};
+  if (holding) pthread_sigmask(SIG_SETMASK, &found, nullptr);
+}
+
+const sigset_t* TerminalSignals::waitMask() const {
+  return owner_ && g.holding ? &g.waitMask : nullptr;
 }
 
 int TerminalSignals::EndingSignal() const {

@@ -51,20 +51,13 @@ class TerminalSignals {
   // as far as the terminal takes it, then ends the program by `sig`.
   [[noreturn]] void EndBy(int sig);
 
-  // Holds the signals whose handlers write to the terminal off for its
-  // lifetime, so that a handler never writes into the middle of an escape
-  // sequence or races a restore. Signals that end the program still get
-  // through, to cut short a write that a terminal holds up.
-  class Hold {
-   public:
-    Hold();
-    ~Hold();
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-   private:
-    sigset_t previous_;
-  };
+  // The signals whose handlers write to the terminal or its settings (stop,
+  // continue, resize) are held off from construction to Release, so that a
+  // handler never writes into the middle of an escape sequence or races a
+  // restore; the host's waits let them through with this mask (for ppoll),
+  // or null when this instance handles no signals. Signals that end the
+  // program always get through, to cut short a write a terminal holds up.
+  const sigset_t* waitMask() const;
 
  private:
   bool owner_ = false;
