@@ -68,9 +68,7 @@ void EditField(Console& console, std::string& result, float row, float column, f
       console.Locate(fieldRow, fieldColumn);
       console.PutText(std::string(written, kSquare));
       OpenAt(console, fieldRow, fieldColumn);
-      console.Tone(200, 4);
-      console.Sound(kNothingToRubOut);
-      console.Tone(600, 2);
+      console.Sound(kBadKeyChirp);
     }
   }
   result = buffer;
