@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/hosts/terminal/terminal_settings.h"
+
 namespace quad3 {
 namespace {
+
+using testing::SameSettings;
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,11 +37,6 @@ bool Drain(int fd, std::string& into) {
   const ssize_t count = read(fd, bytes, sizeof bytes);
   if (count > 0) into.append(bytes, static_cast<std::size_t>(count));
   return count > 0;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 Outcome RunAtTerminal(std::vector<std::string> arguments) {
