@@ -60,8 +60,46 @@ async function expectTones(page, what, tones) {
       assert.equal(tone.start, started[i - 1].stop, `${what}: tone ${i + 1} follows without a gap`);
     }
   });
+  // Browsers hold a page's sound until a gesture: the key must have started it.
+  assert.equal(await page.evaluate(() => window.quad3Audio.state), 'running', `${what}: audio running`);
   const end = started[started.length - 1].stop;
   await page.waitForFunction((stop) => window.quad3Audio.currentTime >= stop, end);
+}
+
+// The cursor as drawn while the field is open: a block over its cell of the
+// 80 x 25 grid and the glyph there, to within an eighth of a cell's width
+// (the font's advance and 1ch may differ by a fraction of a pixel).
+async function expectBlockCursorOnItsCell(page) {
+  const drawn = await page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const cursor = document.getElementById('cursor');
+    const { row, column } = cursor.dataset;
+    const grid = document.getElementById('console').getBoundingClientRect();
+    const width = grid.width / 80;
+    const height = grid.height / 25;
+    const offset = screen.textContent.split('\n').slice(0, row - 1)
+        .reduce((sum, line) => sum + line.length + 1, 0) + (column - 1);
+    const range = document.createRange();
+    range.setStart(screen.firstChild, offset);
+    range.setEnd(screen.firstChild, offset + 1);
+    const glyph = range.getBoundingClientRect();
+    const block = cursor.getBoundingClientRect();
+    return {
+      shown: getComputedStyle(cursor).display !== 'none',
+      tolerance: width / 8,
+      left: [block.left, grid.left + (column - 1) * width, glyph.left],
+      top: [block.top, grid.top + (row - 1) * height],
+      width: [block.width, width, glyph.width],
+      height: [block.height, height],
+    };
+  });
+  assert.ok(drawn.shown, 'the cursor is shown');
+  for (const edge of ['left', 'top', 'width', 'height']) {
+    const [got, ...wanted] = drawn[edge];
+    for (const want of wanted) {
+      assert.ok(Math.abs(got - want) < drawn.tolerance, `cursor ${edge} ${got} px, not ${want}: ${JSON.stringify(drawn)}`);
+    }
+  }
 }
 
 async function expectFocusAndNoReload(page) {
@@ -93,6 +131,7 @@ try {
   await type(page, ['y', '1', '4', 'X']);
   await expectTones(page, 'bad key', [[200, 4], [400, 3], [600, 2]]);
   await expectScreen(page, 'entry_bad_key');
+  await expectBlockCursorOnItsCell(page);
   await type(page, ['1', '4', '.', '2', 'Enter']);
   await expectScreen(page, 'results_after_bad_key');
 
