@@ -20,6 +20,13 @@ case $action in
     ;;
   remove)
     wineserver -k 2>/dev/null || true
+    # The server's socket lives in a directory of Wine's own under TMPDIR,
+    # which the prefix names; it goes with the prefix.
+    server=$(cat "$prefix/wineserver" 2>/dev/null || true)
+    case $server in
+      */*) ;;
+      wine-?*) rm -rf "${TMPDIR:-/tmp}/$server" ;;
+    esac
     rm -rf "$prefix"
     ;;
   run)
