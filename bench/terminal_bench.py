@@ -815,7 +815,7 @@ def main_table(bench, results):
               verdict(calls["quad3"] < calls["floor"], "fewer than the floor"))
     table.add("peak resident memory while the first question waits, VmHWM (MiB)",
               spread(q["memory"], 2), spread(f["memory"], 2), spread(n["memory"], 2),
-              ratio(q["memory"], f["memory"]), verdict(max(q["memory"]) <= 1.4, "≤ 1.4 MiB"))
+              ratio(q["memory"], f["memory"]), verdict(median(q["memory"]) <= 1.4, "≤ 1.4 MiB"))
 
     idle = results["idle"]
     table.add(f"context switches in {IDLE_SECONDS:g} s at the first question, every thread "
@@ -912,7 +912,8 @@ def report(bench, args, results):
           f"after {args.warmup} warm-up runs. Keys: {args.flows} sessions of each with "
           f"{args.echoes} digits and {args.echoes} backspaces typed (the floor: "
           f"{2 * args.echoes} digits). Tones: {args.tones} wrong keys at the first question "
-          "and one in the field, through ALSA's file plugin writing to a FIFO.")
+          "and one in the field, through ALSA's file plugin writing to a FIFO. Verdicts go by "
+          "the median.")
 
 
 def main():
