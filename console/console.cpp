@@ -36,8 +36,8 @@ void Console::PutLine(std::string_view text) {
   screen_.EndLine();
 }
 
-// An idle poll comes by twenty times a second; the host only hears of the
-// screen when it changed (or was cleared) since it last saw it.
+// Every poll that finds no key presents the screen; the host only hears of
+// it when it changed (or was cleared) since it last saw it.
 void Console::Present() {
   if (presented_ == screen_) return;
   host_.Show(screen_);
