@@ -108,8 +108,7 @@ struct TerminalHost::State {
   // Bytes for the screen, waiting for the next flush.
   std::string pending;
   std::string finalText;
-  Screen latest;
-  bool haveLatest = false;
+  std::optional<Screen> latest;
   // Set while the window is too small: only the size notice shows.
   std::optional<winsize> tooSmall;
   bool noticeShown = false;
@@ -168,7 +167,6 @@ void TerminalHost::Show(const Screen& screen) {
   State& s = *state_;
   if (!s.outputTty) return;
   s.latest = screen;
-  s.haveLatest = true;
   Present();
 }
 
@@ -178,8 +176,8 @@ void TerminalHost::Present() {
     if (!s.noticeShown)
       s.renderer.RenderNotice(SizeNotice(s.tooSmall->ws_col, s.tooSmall->ws_row), s.pending);
     s.noticeShown = true;
-  } else if (s.haveLatest) {
-    s.renderer.Render(s.latest, s.pending);
+  } else if (s.latest) {
+    s.renderer.Render(*s.latest, s.pending);
   }
   s.MarkModes();
 }

@@ -207,8 +207,7 @@ struct WindowsHost::State {
   TypeAheadBuffer keys{keyboard ? TypeAheadBuffer::Source::kKeyTexts
                                 : TypeAheadBuffer::Source::kPipe};
   bool inputEnded = false;
-  Screen latest;
-  bool haveLatest = false;
+  std::optional<Screen> latest;
   // Nothing is drawn before the program's first clear.
   bool cleared = false;
   // What the console shows at `window`, none when it must all be drawn again.
@@ -274,7 +273,6 @@ void WindowsHost::Show(const Screen& screen) {
   State& s = *state_;
   if (!s.screen) return;
   s.latest = screen;
-  s.haveLatest = true;
   Present();
 }
 
@@ -291,12 +289,12 @@ void WindowsHost::Present() {
     return;
   }
   s.noticeShown = false;
-  if (!s.haveLatest) return;
+  if (!s.latest) return;
   // Whatever the console held before goes, the parts beyond 80 x 25 too.
   if (!s.drawn) EraseWindow(s.out, window);
-  DrawChangedRows(s.out, window, s.latest, s.drawn);
-  s.drawn = s.latest;
-  s.ShowCursor(s.latest.cursor());
+  DrawChangedRows(s.out, window, *s.latest, s.drawn);
+  s.drawn = *s.latest;
+  s.ShowCursor(s.latest->cursor());
 }
 
 void WindowsHost::Resized() {
