@@ -237,14 +237,24 @@ struct Cheapest {
 
 }  // namespace
 
+TerminalRenderer::TerminalRenderer(const TerminalProfile& profile) : profile_(profile) {
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    const std::string_view bytes =
+        profile_.utf8 ? Cp437AsUtf8(c) : std::string_view(&kAsciiLookAlikes[c], 1);
+    GlyphBytes& glyph = glyphs_[c];
+    glyph = {{}, static_cast<std::uint8_t>(bytes.size())};
+    bytes.copy(glyph.bytes.data(), glyph.bytes.size());
+  }
+}
+
 std::string_view TerminalRenderer::Glyph(std::uint8_t code) const {
-  if (profile_.utf8) return Cp437AsUtf8(code);
-  return {&kAsciiLookAlikes[code], 1};
+  const GlyphBytes& glyph = glyphs_[code];
+  return {glyph.bytes.data(), glyph.length};
 }
 
 bool TerminalRenderer::SameGlyph(std::uint8_t a, std::uint8_t b) const {
-  if (profile_.utf8) return Cp437ToUnicode(a) == Cp437ToUnicode(b);
-  return AsciiLookAlike(a) == AsciiLookAlike(b);
+  return glyphs_[a] == glyphs_[b];
 }
 
 void TerminalRenderer::Start(std::string& out) {

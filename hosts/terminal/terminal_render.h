@@ -4,6 +4,7 @@
 // cheapest cursor moves between them. Pure, so every byte can be checked
 // without a terminal.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,7 +61,7 @@ inline constexpr std::string_view kParkBelowScreen = "\x1b[25;1H\r\n";
 
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(const TerminalProfile& profile = {}) : profile_(profile) {}
+  explicit TerminalRenderer(const TerminalProfile& profile = {});
 
   // The model was cleared: the next Render erases the display first.
   void Clear();
@@ -85,6 +86,12 @@ class TerminalRenderer {
     int column;
     bool operator==(const Position&) const = default;
   };
+  // A code's bytes on this terminal; two codes look alike when these are equal.
+  struct GlyphBytes {
+    std::array<char, 3> bytes;
+    std::uint8_t length;
+    bool operator==(const GlyphBytes&) const = default;
+  };
 
   void Start(std::string& out);
   // The bytes that draw a code on this terminal.
@@ -100,6 +107,8 @@ class TerminalRenderer {
   std::size_t VerticalMove(int from, int to, std::string* out) const;
 
   TerminalProfile profile_;
+  // Looked up once for all 256 codes: every cell of a first picture needs one.
+  std::array<GlyphBytes, 256> glyphs_;
   bool started_ = false;
   bool clearPending_ = false;
   // False until the first clear: before it the display holds what was there
