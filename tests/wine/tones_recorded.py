@@ -4,10 +4,14 @@ question, recorded through Wine's ALSA driver into a WAV file that stands in
 for the sound card. Each tone must have its exact pitch (half periods counted
 in samples) and its exact length. Whether tones join is left to the sample
 generator's unit test: Wine's mixer runs ahead of a device that keeps no
-time, and may leave pauses of its own between queued buffers.
+time, and may leave pauses of its own between queued buffers. The tones are
+the program's own, as TONE_TABLE (tests/support/tone_table.cpp) prints them.
 Run through wine.sh, which sets the prefix; only ALSA is let through, and
 ALSA knows no device but the file.
-Usage: tones_recorded.py QUAD3_EXE"""
+Usage: tones_recorded.py QUAD3_EXE TONE_TABLE FIXTURE_DIR"""
+import fractions
+import json
+import math
 import os
 import pathlib
 import shlex
@@ -19,10 +23,22 @@ import wave
 
 RATE = 48000
 AMPLITUDE = 8231
-# (frequency, samples): 300 Hz for 3 units, then 500 Hz for 2, as the
-# question sounds them; the second may be a sample shorter, its ends being
-# rounded from the start of the run.
-EXPECTED = [(300, {8156}), (500, {5437, 5438})]
+
+
+def expected_tones(tone_table):
+    """(frequency, samples) of each tone the question sounds at a wrong key.
+    A run of tones starts on a frame, so its first tone lasts its length
+    rounded to the nearest frame; a later one has both ends rounded from the
+    start of the run, so it lasts its length rounded down or up."""
+    steps = json.loads(subprocess.run([tone_table], check=True, capture_output=True,
+                                      text=True).stdout)["kNotYesOrNo"]
+    expected = []
+    for i, step in enumerate(steps):
+        frames = fractions.Fraction(step["nanoseconds"] * RATE, 10**9)
+        lengths = {math.floor(frames + fractions.Fraction(1, 2))} if i == 0 else {
+            math.floor(frames), math.ceil(frames)}
+        expected.append((step["frequency"], lengths))
+    return expected
 
 
 def wait_for(condition, seconds=60):
@@ -34,12 +50,12 @@ def wait_for(condition, seconds=60):
     return True
 
 
-def record(exe, work):
+def record(exe, introduction, work):
     recording = work / "speakers.wav"
     config = work / "alsa.conf"
     config.write_text('pcm.!default {\n  type file\n  slave.pcm { type null }\n'
                       f'  file "{recording}"\n  format "wav"\n}}\n')
-    env = dict(os.environ, ALSA_CONFIG_PATH=str(config), TERM="xterm-256color",
+    env = dict(os.environ, ALSA_CONFIG_PATH=str(config), TERM="xterm-256color", LC_ALL="C.UTF-8",
                WINEDLLOVERRIDES="winepulse.drv,wineoss.drv,winecoreaudio.drv=d")
     tmux = ["tmux", "-S", str(work / "socket"), "-f", "/dev/null"]
     pane = f"wine {shlex.quote(str(exe))}; echo $? >{shlex.quote(str(work / 'status'))}; sleep 600"
@@ -52,8 +68,8 @@ def record(exe, work):
 
     run("new-session", "-d", "-s", "tones", "-x", "80", "-y", "25", pane)
     try:
-        if not wait_for(lambda: "WOULD YOU LIKE TO USE THE PROGRAM" in pane_text()):
-            sys.exit("FAIL: the question never showed:\n" + pane_text())
+        if not wait_for(lambda: pane_text() == introduction):
+            sys.exit("FAIL: the pane never showed the introduction; it shows\n" + pane_text())
         run("send-keys", "-t", "tones", "x")
         time.sleep(1.0)  # both tones are over well before this
         run("send-keys", "-t", "tones", "n")
@@ -103,9 +119,13 @@ def tones_in(samples):
 
 
 def main():
-    exe = pathlib.Path(sys.argv[1])
+    exe, tone_table, fixtures = sys.argv[1:]
+    expected = expected_tones(tone_table)
+    # The fixture's rows without its cursor line, as the pane's text gives them.
+    introduction = (pathlib.Path(fixtures) / "introduction.txt").read_text(encoding="utf-8")
+    introduction = introduction[:introduction.rindex("cursor:")]
     with tempfile.TemporaryDirectory() as directory:
-        recording = record(exe, pathlib.Path(directory))
+        recording = record(pathlib.Path(exe), introduction, pathlib.Path(directory))
         if not recording.exists():
             sys.exit("FAIL: nothing reached the sound card")
         with wave.open(str(recording)) as w:
@@ -117,9 +137,9 @@ def main():
                for k in range(0, len(frames), 2)]
     tones = tones_in(samples)
     failures = []
-    if len(tones) != len(EXPECTED):
-        failures.append(f"{len(tones)} tones recorded, not {len(EXPECTED)}")
-    for (wave_samples, halves), (frequency, lengths) in zip(tones, EXPECTED):
+    if len(tones) != len(expected):
+        failures.append(f"{len(tones)} tones recorded, not {len(expected)}")
+    for (wave_samples, halves), (frequency, lengths) in zip(tones, expected):
         half = RATE // (2 * frequency)
         if len(wave_samples) not in lengths:
             failures.append(f"{frequency} Hz lasts {len(wave_samples)} samples, not {lengths}")
@@ -131,7 +151,7 @@ def main():
         print("FAIL:", failure, file=sys.stderr)
     if not failures:
         print("tones: " + ", ".join(f"{f} Hz for {len(t[0])} samples" for t, (f, _) in
-                                    zip(tones, EXPECTED)))
+                                    zip(tones, expected)))
     return 1 if failures else 0
 
 

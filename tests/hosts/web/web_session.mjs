@@ -1,23 +1,19 @@
 // A whole session on the web page, as a person has it: the page is opened in
 // headless Chromium, keys are pressed, and after each step the screen's text
 // is compared with the same fixtures as the other hosts. The tones of a wrong
-// key and a bad key are checked by the oscillators the page starts.
-// Usage: node web_session.mjs SITE_DIR FIXTURE_DIR
+// key and a bad key are checked by the oscillators the page starts, against
+// the program's own signals as TONE_TABLE (tests/support/tone_table.cpp)
+// prints them.
+// Usage: node web_session.mjs SITE_DIR FIXTURE_DIR TONE_TABLE
 
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { openSite, screenDump } from './page_session.mjs';
 
-const [siteDir, fixtureDir] = process.argv.slice(2);
-
-// Tone lengths as the PC timer makes them, in seconds.
-function toneSeconds(units) {
-  const r = BigInt(Math.round(22 * units));
-  const ticks = r + r / 2n;
-  const ns = (ticks * 2048n * 1_000_000_000n + 596_590n) / 1_193_180n;
-  return Number(ns) / 1e9;
-}
+const [siteDir, fixtureDir, toneTable] = process.argv.slice(2);
+const { kNotYesOrNo, kBadKeyChirp } = JSON.parse(execFileSync(toneTable, { encoding: 'utf8' }));
 
 async function expectScreen(page, fixture) {
   const want = await readFile(join(fixtureDir, `${fixture}.txt`), 'utf8');
@@ -39,18 +35,19 @@ async function takeTones(page) {
   return page.evaluate(() => window.quad3Tones.splice(0));
 }
 
-// `tones` are [frequency, units] in order: square waves, each starting where
-// the one before stops, the first at once. Returns once they have sounded: a
-// key pressed while they still sound would have its tones follow them.
+// `tones` are steps of the tone table, in order: square waves, each starting
+// where the one before stops, the first at once. Returns once they have
+// sounded: a key pressed while they still sound would have its tones follow
+// them.
 async function expectTones(page, what, tones) {
   await page.waitForFunction((count) => window.quad3Tones.length >= count, tones.length);
   const started = await takeTones(page);
   assert.equal(started.length, tones.length, `${what}: ${JSON.stringify(started)}`);
   started.forEach((tone, i) => {
-    const [frequency, units] = tones[i];
+    const { frequency, nanoseconds } = tones[i];
     assert.equal(tone.type, 'square', what);
     assert.equal(tone.frequency, frequency, `${what}: tone ${i + 1}`);
-    assert.ok(Math.abs(tone.stop - tone.start - toneSeconds(units)) < 1e-9,
+    assert.ok(Math.abs(tone.stop - tone.start - nanoseconds / 1e9) < 1e-9,
               `${what}: tone ${i + 1} lasts ${tone.stop - tone.start} s`);
     if (i === 0) {
       // A start the audio clock has passed already means at once.
@@ -119,17 +116,17 @@ try {
 
   // A wrong key at the question: two tones, the question waits on.
   await type(page, ['x']);
-  await expectTones(page, 'wrong key', [[300, 3], [500, 2]]);
+  await expectTones(page, 'wrong key', kNotYesOrNo);
   // Ctrl+C is a wrong key too, unless text is selected: then it copies.
   await page.evaluate(() => window.getSelection().selectAllChildren(document.getElementById('screen')));
   await type(page, ['Control+c']);
   await page.evaluate(() => window.getSelection().removeAllRanges());
   await type(page, ['Control+c']);
-  await expectTones(page, 'Ctrl+C without a selection', [[300, 3], [500, 2]]);
+  await expectTones(page, 'Ctrl+C without a selection', kNotYesOrNo);
   await expectScreen(page, 'introduction');
 
   await type(page, ['y', '1', '4', 'X']);
-  await expectTones(page, 'bad key', [[200, 4], [400, 3], [600, 2]]);
+  await expectTones(page, 'bad key', kBadKeyChirp);
   await expectScreen(page, 'entry_bad_key');
   await expectBlockCursorOnItsCell(page);
   await type(page, ['1', '4', '.', '2', 'Enter']);
@@ -137,7 +134,7 @@ try {
 
   // Keys a browser would act on are the program's: wrong keys here.
   await type(page, ['F5', 'Tab', 'Backspace']);
-  await expectTones(page, 'F5, Tab and Backspace', [[300, 3], [500, 2], [300, 3], [500, 2], [300, 3], [500, 2]]);
+  await expectTones(page, 'F5, Tab and Backspace', [...kNotYesOrNo, ...kNotYesOrNo, ...kNotYesOrNo]);
   await expectFocusAndNoReload(page);
 
   await type(page, ['y', '1', '4', '.', '2', 'Backspace', '2', 'Enter']);
