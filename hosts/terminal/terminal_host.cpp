@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "console/type_ahead.h"
+#include "hosts/terminal/private_descriptor.h"
 #include "hosts/terminal/terminal_render.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/tone_output.h"
@@ -39,16 +40,6 @@ timespec ToTimespec(Duration duration) {
 
 std::string SignalRestoreSequence(const TerminalProfile& profile) {
   return TerminalModesOff(profile) + std::string(kParkBelowScreen);
-}
-
-// A descriptor of our own on the screen's terminal, non-blocking, so that a
-// terminal that stops reading holds up no write. O_NONBLOCK on the inherited
-// descriptor would be the shell's too, and would outlive a SIGKILL. -1 when
-// the terminal cannot be opened again by name.
-int OpenPrivateDescriptor(int fd) {
-  // Not snprintf: the printf machinery alone would add some 200 kB resident.
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  return open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 // What the program may read in one go: all of it while it is busy (keys

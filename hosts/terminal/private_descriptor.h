@@ -1,0 +1,18 @@
+#pragma once
+// A descriptor of the program's own on the terminal it draws on.
+
+#include <string>
+
+namespace quad3 {
+
+// The /dev/pts path of the pseudo-terminal `fd` is open on, when that path
+// names the very same terminal (device and inode); empty for anything else.
+std::string PseudoTerminalPath(int fd);
+
+// A new descriptor on the terminal `fd` is open on, write-only and
+// non-blocking, so that a terminal that stops reading holds up no write.
+// O_NONBLOCK on `fd` itself would be the shell's too, and would outlive a
+// SIGKILL. -1 when the terminal cannot be opened again by name.
+int OpenPrivateDescriptor(int fd);
+
+}  // namespace quad3
