@@ -9,7 +9,9 @@ namespace quad3 {
 
 std::string PseudoTerminalPath(int fd) {
   struct stat terminal;
-  if (fstat(fd, &terminal) != 0 || !S_ISCHR(terminal.st_mode)) return {};
+  // Not fstat: the C library's passes the kernel an empty path of its own,
+  // whose reading pages in 64 kB of the library's read-only data.
+  if (fstatat(fd, "", &terminal, AT_EMPTY_PATH) != 0 || !S_ISCHR(terminal.st_mode)) return {};
   const unsigned int first = UNIX98_PTY_SLAVE_MAJOR;
   const unsigned int group = major(terminal.st_rdev);
   if (group < first || group >= first + UNIX98_PTY_MAJOR_COUNT) return {};
