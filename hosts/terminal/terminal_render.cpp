@@ -165,13 +165,9 @@ TerminalProfile ProfileFromEnvironment() {
   return ProfileFor(std::getenv("TERM"), LocaleIsUtf8());
 }
 
-char AsciiLookAlike(std::uint8_t code) {
-  return kAsciiLookAlikes[code];
-}
-
 std::string PlainText(const Screen& screen, const TerminalProfile& profile) {
   if (profile.utf8) return screen.Text();
-  return screen.Text([](std::uint8_t code, std::string& out) { out += AsciiLookAlike(code); });
+  return screen.Text([](std::uint8_t code, std::string& out) { out += kAsciiLookAlikes[code]; });
 }
 
 std::string TerminalModesOn(const TerminalProfile& profile) {

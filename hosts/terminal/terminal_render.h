@@ -43,10 +43,9 @@ TerminalProfile ProfileFor(const char* term, bool utf8);
 // Both read from the process's environment.
 TerminalProfile ProfileFromEnvironment();
 
-// The printable ASCII character a code is drawn as where UTF-8 cannot be
-// shown: double frames become + = |, the field's glyphs < and #.
-char AsciiLookAlike(std::uint8_t code);
-// The screen as Screen::Text() writes it, in the characters of the profile.
+// The screen as Screen::Text() writes it, in the characters of the profile:
+// where UTF-8 cannot be shown, each code as the printable ASCII character it
+// is drawn as (double frames become + = |, the field's glyphs < and #).
 std::string PlainText(const Screen& screen, const TerminalProfile& profile);
 
 // Every mode the program switches on (no autowrap, grey on black, cursor
