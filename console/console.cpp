@@ -90,7 +90,7 @@ void Console::Tone(double frequency, double duration) {
   // drifts. Handed over before the wait, so a sound device can queue it right
   // behind the previous tone and the two follow without a gap.
   const Duration start = std::max(now, toneEnd_);
-  host_.StartTone(static_cast<int>(RoundHalfEven(frequency)), start, length);
+  host_.StartTone({static_cast<int>(RoundHalfEven(frequency)), start, length});
   toneEnd_ = start + length;
   if (start > now) {
     Present();

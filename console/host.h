@@ -7,6 +7,7 @@
 
 #include "console/key_decoder.h"
 #include "console/screen.h"
+#include "console/tone.h"
 
 namespace quad3 {
 
@@ -55,10 +56,10 @@ class Host {
   // Sleeps until `time`; keys that come meanwhile wait for ReadKey.
   virtual void WaitUntil(Duration time) = 0;
 
-  // Queues a square wave due at `start`, lasting `length`, and returns at
-  // once. `start` may lie ahead: a tone is handed over while the one before it
-  // still sounds, so that a sound device can queue it right behind that one.
-  virtual void StartTone(int frequency, Duration start, Duration length) = 0;
+  // Queues `tone` and returns at once. Its start may lie ahead: a tone is
+  // handed over while the one before it still sounds, so that a sound device
+  // can queue it right behind that one.
+  virtual void StartTone(const ScheduledTone& tone) = 0;
   // Stops a tone that is still sounding.
   virtual void SilenceTone() = 0;
 

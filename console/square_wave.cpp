@@ -24,17 +24,16 @@ std::int64_t SquareWaveStream::FramesSince(std::chrono::nanoseconds origin,
          (ns % kNsPerSecond * sampleRate_ + kNsPerSecond / 2) / kNsPerSecond;
 }
 
-void SquareWaveStream::Append(int frequency, std::chrono::nanoseconds start,
-                              std::chrono::nanoseconds length, std::vector<std::int16_t>& out) {
-  if (!Continues(start)) run_ = Run{.origin = start, .end = start};
+void SquareWaveStream::Append(const ScheduledTone& tone, std::vector<std::int16_t>& out) {
+  if (!Continues(tone.start)) run_ = Run{.origin = tone.start, .end = tone.start};
   Run& run = *run_;
-  const std::int64_t end = FramesSince(run.origin, start + length);
+  const std::int64_t end = FramesSince(run.origin, tone.start + tone.length);
   const std::int64_t count = std::max<std::int64_t>(0, end - run.frames);
   // Each tone begins with a fresh half period of the opposite polarity, so
   // its first edge falls exactly where it is due.
   const bool startHigh = !run.high;
-  const std::int64_t doubled = 2LL * frequency;
-  const bool audible = frequency > 0 && doubled <= sampleRate_;
+  const std::int64_t doubled = 2LL * tone.frequency;
+  const bool audible = tone.frequency > 0 && doubled <= sampleRate_;
   out.reserve(out.size() + static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count; ++i) {
     const bool high = ((i * doubled / sampleRate_) % 2 == 0) == startHigh;
@@ -42,7 +41,7 @@ void SquareWaveStream::Append(int frequency, std::chrono::nanoseconds start,
   }
   if (count > 0) run.high = audible ? out.back() > 0 : run.high;
   run.frames += count;
-  run.end = std::max(run.end, start + length);
+  run.end = std::max(run.end, tone.start + tone.length);
 }
 
 }  // namespace quad3

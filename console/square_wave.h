@@ -10,7 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include "console/tone.h"
+
 namespace quad3 {
+
+// What every host that plays tones through a sound device plays them at:
+// 48 kHz, about -12 dBFS (32768 x 10^(-12/20)); a square wave's RMS is its peak.
+inline constexpr unsigned kToneSampleRate = 48000;
+inline constexpr std::int16_t kToneAmplitude = 8231;
 
 class SquareWaveStream {
  public:
@@ -20,10 +27,9 @@ class SquareWaveStream {
   // the run's last tone ends (or earlier). A later tone starts a new run,
   // which the caller plays once the old one has been played out.
   bool Continues(std::chrono::nanoseconds start) const;
-  // Appends the samples of a tone to `out`, continuing the run or starting a
+  // Appends the samples of `tone` to `out`, continuing the run or starting a
   // new one. A frequency the rate cannot carry gives silence of its length.
-  void Append(int frequency, std::chrono::nanoseconds start, std::chrono::nanoseconds length,
-              std::vector<std::int16_t>& out);
+  void Append(const ScheduledTone& tone, std::vector<std::int16_t>& out);
   // When the run's last tone is due to end; none before the first tone.
   std::optional<std::chrono::nanoseconds> End() const;
   // The stream was stopped: the next tone starts a new run.

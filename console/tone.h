@@ -21,6 +21,15 @@ struct ToneStep {
 };
 using ToneSignal = std::span<const ToneStep>;
 
+// A tone as the console hands it to a host: a square wave of `frequency` Hz
+// due at `start` on the host's clock, lasting `length`.
+struct ScheduledTone {
+  int frequency = 0;
+  std::chrono::nanoseconds start{0};
+  std::chrono::nanoseconds length{0};
+  bool operator==(const ScheduledTone&) const = default;
+};
+
 // The program's signals, each tone in the order heard. The entry field's:
 // Backspace with nothing typed, any other key once the field is full, and a
 // key outside the accepted set (a rising chirp).

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "hosts/terminal/terminal_host.h"
+#include "hosts/terminal/tone_chooser.h"
 
 namespace quad3 {
 namespace {
@@ -64,8 +65,8 @@ std::unique_ptr<Host> MakePlatformHost() {
     streams.screen = -1;
     streams.text = STDOUT_FILENO;
   }
-  return std::make_unique<TerminalHost>(streams, ProfileFromEnvironment(),
-                                        MakeToneOutputChosenOnFirstTone);
+  return std::make_unique<TerminalHost>(streams, MakeToneOutputChosenOnFirstTone,
+                                        ProfileFromEnvironment());
 }
 
 }  // namespace quad3

@@ -16,8 +16,8 @@
 
 #include "console/type_ahead.h"
 #include "hosts/terminal/private_descriptor.h"
+#include "hosts/terminal/terminal_guard.h"
 #include "hosts/terminal/terminal_render.h"
-#include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/tone_output.h"
 
 namespace quad3 {
@@ -46,165 +46,103 @@ std::string SignalRestoreSequence(const TerminalProfile& profile) {
 // beyond the type-ahead's room are dropped), so the kernel holds nothing back.
 constexpr std::size_t kReadAll = std::numeric_limits<std::size_t>::max();
 
-// An output that is a terminal shows the screen live; any other gets it as
-// text at the end.
+}  // namespace
+
 TerminalStreams StreamsFor(int inputFd, int outputFd) {
   const bool terminal = isatty(outputFd) == 1;
   return {.keys = inputFd, .screen = terminal ? outputFd : -1, .text = terminal ? -1 : outputFd};
 }
 
-}  // namespace
+TerminalHost::OwnedFd::~OwnedFd() {
+  if (fd >= 0) close(fd);
+}
 
-struct TerminalHost::State {
-  State(const TerminalStreams& streams, const TerminalProfile& profile,
-        const ToneOutputFactory& makeTones)
-      : ownedScreen{streams.closeScreen ? streams.screen : -1},
-        profile(profile),
-        in(streams.keys),
-        out(streams.screen),
-        text(streams.text),
-        inputTty(isatty(in) == 1),
-        outputTty(out >= 0),
-        privateScreen{outputTty ? OpenPrivateDescriptor(out) : -1},
-        screenOut(privateScreen.fd >= 0 ? privateScreen.fd : out),
-        signals(inputTty ? in : -1, outputTty ? screenOut : -1, SignalRestoreSequence(profile)),
-        tooSmall(outputTty ? SizeTooSmall(out) : std::nullopt),
-        tones(makeTones(out, bell)) {}
+TerminalHost::Streams::Streams(const TerminalStreams& streams)
+    : ownedScreen{streams.closeScreen ? streams.screen : -1},
+      in(streams.keys),
+      out(streams.screen),
+      text(streams.text),
+      inputTty(isatty(in) == 1),
+      outputTty(out >= 0),
+      privateScreen{outputTty ? OpenPrivateDescriptor(out) : -1},
+      screenOut(privateScreen.fd >= 0 ? privateScreen.fd : out) {}
 
-  // Closed last, after everything that writes to it.
-  struct OwnedFd {
-    int fd;
-    ~OwnedFd() {
-      if (fd >= 0) close(fd);
-    }
-  } ownedScreen;
-  const TerminalProfile profile;
-  const int in;
-  // The terminal the screen is drawn on, or -1.
-  const int out;
-  // Where the final screen goes as text, or -1.
-  const int text;
-  const bool inputTty;
-  const bool outputTty;
-  const OwnedFd privateScreen;
-  // Where the screen's bytes are written.
-  const int screenOut;
-  TerminalSignals signals;
-  TypeAheadBuffer keys{inputTty ? TypeAheadBuffer::Source::kKeyboard
-                                : TypeAheadBuffer::Source::kPipe};
-  bool inputEnded = false;
-  // Resizes and returns from a stop seen while a write waited, handled after it.
-  TerminalEvents missedEvents;
-  TerminalRenderer renderer{profile};
-  // Bytes for the screen, waiting for the next flush.
-  std::string pending;
-  std::string finalText;
-  std::optional<Screen> latest;
-  // Set while the window is too small: only the size notice shows.
-  std::optional<winsize> tooSmall;
-  bool noticeShown = false;
-  bool modesMarked = false;
-  // Why the first write that failed did (errno), or 0. Nothing more goes to
-  // the screen after it failed.
-  int writeError = 0;
-  bool finished = false;
-  bool tornDown = false;
+TerminalHost::TerminalHost(const TerminalStreams& streams, const ToneOutputFactory& makeTones,
+                           const TerminalProfile& profile)
+    : streams_(streams),
+      profile_(profile),
+      guard_(streams_.inputTty ? streams_.in : -1, streams_.outputTty ? streams_.screenOut : -1,
+             SignalRestoreSequence(profile)),
+      wait_{TypeAheadBuffer(streams_.inputTty ? TypeAheadBuffer::Source::kKeyboard
+                                              : TypeAheadBuffer::Source::kPipe)},
+      notice_{.tooSmall = streams_.outputTty ? SizeTooSmall(streams_.out) : std::nullopt},
+      tones_(makeTones(streams_.out, bell_)) {}
 
-  // The bell goes into the screen's own buffer, on this thread, so that it
-  // never lands inside an escape sequence.
-  struct Bell final : BellSink {
-    explicit Bell(std::string& pending) : pending(pending) {}
-    void Ring() override { pending += '\a'; }
-    std::string& pending;
-  };
-  Bell bell{pending};
-  // Declared after what it rings.
-  std::unique_ptr<ToneOutput> tones;
-
-  // Tells the signal handlers whether there are modes to switch off.
-  void MarkModes() {
-    if (renderer.started() == modesMarked) return;
-    modesMarked = renderer.started();
-    signals.SetModesOn(modesMarked);
-  }
-};
-
-TerminalHost::TerminalHost(int inputFd, int outputFd, const ToneOutputFactory& makeTones)
-    : TerminalHost(inputFd, outputFd, ProfileFromEnvironment(), makeTones) {}
-
-TerminalHost::TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile,
-                           const ToneOutputFactory& makeTones)
-    : TerminalHost(StreamsFor(inputFd, outputFd), profile, makeTones) {}
-
-TerminalHost::TerminalHost(const TerminalStreams& streams, const TerminalProfile& profile,
-                           const ToneOutputFactory& makeTones)
-    : state_(std::make_unique<State>(streams, profile, makeTones)) {}
+void TerminalHost::MarkModes() {
+  if (renderer_.started() == ending_.modesMarked) return;
+  ending_.modesMarked = renderer_.started();
+  guard_.SetModesOn(ending_.modesMarked);
+}
 
 TerminalHost::~TerminalHost() {
   Teardown();
 }
 
 bool TerminalHost::InputIsKeyboard() const {
-  return state_->inputTty;
+  return streams_.inputTty;
 }
 
 void TerminalHost::Clear() {
-  State& s = *state_;
-  if (!s.outputTty) return;
-  s.renderer.Clear();
+  if (!streams_.outputTty) return;
+  renderer_.Clear();
 }
 
 void TerminalHost::Show(const Screen& screen) {
-  State& s = *state_;
-  if (!s.outputTty) return;
-  s.latest = screen;
+  if (!streams_.outputTty) return;
+  latest_ = screen;
   Present();
 }
 
 void TerminalHost::Present() {
-  State& s = *state_;
-  if (s.tooSmall) {
-    if (!s.noticeShown)
-      s.renderer.RenderNotice(SizeNotice(s.tooSmall->ws_col, s.tooSmall->ws_row), s.pending);
-    s.noticeShown = true;
-  } else if (s.latest) {
-    s.renderer.Render(*s.latest, s.pending);
+  if (notice_.tooSmall) {
+    if (!notice_.shown)
+      renderer_.RenderNotice(SizeNotice(notice_.tooSmall->ws_col, notice_.tooSmall->ws_row),
+                             pending_);
+    notice_.shown = true;
+  } else if (latest_) {
+    renderer_.Render(*latest_, pending_);
   }
-  s.MarkModes();
+  MarkModes();
 }
 
 void TerminalHost::HandleSignalEvents(bool woken) {
-  State& s = *state_;
-  TerminalEvents events = woken ? s.signals.TakeEvents() : TerminalEvents{};
-  events.resized |= std::exchange(s.missedEvents.resized, false);
-  events.resumed |= std::exchange(s.missedEvents.resumed, false);
+  TerminalEvents events = woken ? guard_.TakeEvents() : TerminalEvents{};
+  events.resized |= std::exchange(wait_.missedEvents.resized, false);
+  events.resumed |= std::exchange(wait_.missedEvents.resumed, false);
   if (!events.resized && !events.resumed) return;
-  if (!s.outputTty) return;
-  s.tooSmall = SizeTooSmall(s.out);
-  if (!s.renderer.started()) return;
-  s.renderer.Redraw(s.pending);
-  s.noticeShown = false;
+  if (!streams_.outputTty) return;
+  notice_.tooSmall = SizeTooSmall(streams_.out);
+  if (!renderer_.started()) return;
+  renderer_.Redraw(pending_);
+  notice_.shown = false;
   Present();
   Flush();
 }
 
 void TerminalHost::EndIfSignalled() {
-  State& s = *state_;
-  if (const int sig = s.signals.EndingSignal()) s.signals.EndBy(sig);
+  if (const int sig = guard_.EndingSignal()) guard_.EndBy(sig);
 }
 
 void TerminalHost::Flush() {
-  State& s = *state_;
-  if (s.pending.empty()) return;
-  if (s.writeError == 0) WriteOut(s.screenOut, s.pending);
-  s.pending.clear();
+  if (pending_.empty()) return;
+  if (writeError_ == 0) WriteOut(streams_.screenOut, pending_);
+  pending_.clear();
 }
 
 // Signals that write to the terminal wait until all of it is out, so none
 // lands inside an escape sequence; a signal that ends the program cuts short
 // a write that the terminal or a reader holds up.
 void TerminalHost::WriteOut(int fd, std::string_view bytes) {
-  State& s = *state_;
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     const int error = errno;
@@ -214,74 +152,71 @@ void TerminalHost::WriteOut(int fd, std::string_view bytes) {
     } else if (written < 0 && error == EAGAIN) {
       WaitWritable(fd);
     } else if (written == 0 || error != EINTR) {
-      if (s.writeError == 0) s.writeError = written < 0 ? error : EIO;
+      if (writeError_ == 0) writeError_ = written < 0 ? error : EIO;
       return;
     }
   }
 }
 
 void TerminalHost::WaitWritable(int fd) {
-  State& s = *state_;
-  pollfd fds[2] = {{fd, POLLOUT, 0}, {s.signals.wakeFd(), POLLIN, 0}};
+  pollfd fds[2] = {{fd, POLLOUT, 0}, {guard_.wakeFd(), POLLIN, 0}};
   if (ppoll(fds, 2, nullptr, nullptr) > 0 && fds[1].revents != 0) {
     // Redrawing now would start another write inside this one.
-    const TerminalEvents events = s.signals.TakeEvents();
-    s.missedEvents.resized |= events.resized;
-    s.missedEvents.resumed |= events.resumed;
+    const TerminalEvents events = guard_.TakeEvents();
+    wait_.missedEvents.resized |= events.resized;
+    wait_.missedEvents.resumed |= events.resumed;
   }
   EndIfSignalled();
 }
 
 ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
-  State& s = *state_;
   Flush();
   const bool forever = timeout < Duration{0};
   const Duration deadline = Now() + timeout;
   for (bool looked = false;; looked = true) {
-    key = s.keys.Take(Now());
+    key = wait_.keys.Take(Now());
     if (!key.empty()) return ReadStatus::kOk;
     // Nobody can see the screen any more: end as at the end of the input.
-    if (s.inputEnded || (s.writeError != 0 && s.outputTty)) return ReadStatus::kEndOfInput;
+    if (wait_.inputEnded || (writeError_ != 0 && streams_.outputTty))
+      return ReadStatus::kEndOfInput;
     if (looked && !forever && Now() >= deadline) return ReadStatus::kOk;
     std::optional<Duration> until;
     if (!forever) until = deadline;
-    if (const auto resolves = s.keys.Deadline()) {
+    if (const auto resolves = wait_.keys.Deadline()) {
       until = std::min(until.value_or(*resolves), *resolves);
     }
     // Only as much as the type-ahead has room for: a key is never dropped
     // while the program is asking for one.
-    Pump(until, s.keys.Room());
+    Pump(until, wait_.keys.Room());
   }
 }
 
 void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
-  State& s = *state_;
-  const bool watchInput = wanted > 0 && !s.inputEnded;
-  pollfd fds[2] = {{s.signals.wakeFd(), POLLIN, 0}, {s.in, POLLIN, 0}};
+  const bool watchInput = wanted > 0 && !wait_.inputEnded;
+  pollfd fds[2] = {{guard_.wakeFd(), POLLIN, 0}, {streams_.in, POLLIN, 0}};
   timespec wait{};
   if (until) wait = ToTimespec(*until - Now());
   // Stops, resumes and resizes are let through here, while nothing is half written.
-  const int ready = ppoll(fds, watchInput ? 2 : 1, until ? &wait : nullptr, s.signals.waitMask());
+  const int ready = ppoll(fds, watchInput ? 2 : 1, until ? &wait : nullptr, guard_.waitMask());
   // Interrupted: a handler ran, and has left word in the pipe.
   AfterWake(ready < 0 || (ready > 0 && fds[0].revents != 0));
   if (ready <= 0 || !watchInput || fds[1].revents == 0) return;
   char bytes[256];
-  const ssize_t count = read(s.in, bytes, std::min(sizeof bytes, wanted));
+  const ssize_t count = read(streams_.in, bytes, std::min(sizeof bytes, wanted));
   if (count > 0) {
     // Nobody answers a question they cannot see; a script's keys are all kept.
-    if (s.noticeShown && s.inputTty) return;
-    s.keys.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
+    if (notice_.shown && streams_.inputTty) return;
+    wait_.keys.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     // 0 is the end of a pipe or file, EIO a terminal that hung up.
-    s.inputEnded = true;
+    wait_.inputEnded = true;
   }
 }
 
 void TerminalHost::AfterWake(bool woken) {
-  State& s = *state_;
   EndIfSignalled();
   HandleSignalEvents(woken);
-  if (s.tones) s.tones->Update(Now());
+  if (tones_) tones_->Update(Now());
   // A bell a tone rang goes out now, not at the next wait.
   Flush();
 }
@@ -294,37 +229,33 @@ Duration TerminalHost::Now() {
 // Keys that come meanwhile are read and decoded, so the type-ahead is the
 // host's and not the kernel's; a script's bytes wait in their pipe.
 void TerminalHost::WaitUntil(Duration time) {
-  State& s = *state_;
   Flush();
-  while (Now() < time) Pump(time, s.inputTty ? kReadAll : 0);
+  while (Now() < time) Pump(time, streams_.inputTty ? kReadAll : 0);
   AfterWake(false);
 }
 
-void TerminalHost::StartTone(int frequency, Duration start, Duration length) {
-  State& s = *state_;
-  if (!s.tones) return;
-  s.tones->Start(frequency, start, length);
-  s.tones->Update(Now());
+void TerminalHost::StartTone(const ScheduledTone& tone) {
+  if (!tones_) return;
+  tones_->Start(tone);
+  tones_->Update(Now());
   // A bell the output rang is sent now, not at the next wait.
   Flush();
 }
 
 void TerminalHost::SilenceTone() {
-  State& s = *state_;
-  if (s.tones) s.tones->Silence();
+  if (tones_) tones_->Silence();
 }
 
 int TerminalHost::Finish(const Screen& screen) {
-  State& s = *state_;
-  if (s.outputTty) Show(screen);
-  if (s.text >= 0) s.finalText = PlainText(screen, s.profile);
-  s.finished = true;
+  if (streams_.outputTty) Show(screen);
+  if (streams_.text >= 0) ending_.finalText = PlainText(screen, profile_);
+  ending_.finished = true;
   Teardown();
-  if (s.writeError == 0) return 0;
+  if (writeError_ == 0) return 0;
   // A reader that has gone away needs no telling.
-  if (s.writeError != EPIPE) {
+  if (writeError_ != EPIPE) {
     const std::string message =
-        std::string("quad3: cannot write the screen: ") + std::strerror(s.writeError) + "\n";
+        std::string("quad3: cannot write the screen: ") + std::strerror(writeError_) + "\n";
     (void)!write(STDERR_FILENO, message.data(), message.size());
   }
   return 1;
@@ -334,24 +265,23 @@ int TerminalHost::Finish(const Screen& screen) {
 // then the signal dispositions; the held signals wait until all of it is
 // done. The sound goes last: the terminal is never kept waiting for a device.
 void TerminalHost::Teardown() {
-  State& s = *state_;
-  if (s.tornDown) return;
-  s.tornDown = true;
-  if (s.renderer.started()) {
-    s.renderer.Leave(s.pending);
-    if (!s.finished) {
+  if (ending_.done) return;
+  ending_.done = true;
+  if (renderer_.started()) {
+    renderer_.Leave(pending_);
+    if (!ending_.finished) {
       // Not our own exit (an exception): keep the drawing above what follows.
-      s.pending += kParkBelowScreen;
-    } else if (s.noticeShown) {
+      pending_ += kParkBelowScreen;
+    } else if (notice_.shown) {
       // The shell's prompt goes below the notice, not after it.
-      s.pending += "\r\n";
+      pending_ += "\r\n";
     }
   }
   Flush();
   // Still under the signal settings that keep a closed pipe from ending the program.
-  if (s.text >= 0) WriteOut(s.text, s.finalText);
-  s.signals.Release();
-  s.tones.reset();
+  if (streams_.text >= 0) WriteOut(streams_.text, ending_.finalText);
+  guard_.Release();
+  tones_.reset();
 }
 
 }  // namespace quad3

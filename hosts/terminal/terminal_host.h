@@ -4,13 +4,19 @@
 // UTF-8) and only changed cells sent, and the terminal put back exactly as it
 // was on every way out.
 
+#include <sys/ioctl.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/host.h"
+#include "console/type_ahead.h"
+#include "hosts/terminal/terminal_guard.h"
+#include "hosts/terminal/terminal_profile.h"
 #include "hosts/terminal/terminal_render.h"
 #include "hosts/terminal/tone_output.h"
 
@@ -32,16 +38,15 @@ struct TerminalStreams {
   bool closeScreen = false;
 };
 
+// Keys from `inputFd`; an `outputFd` that is a terminal shows the screen
+// live, any other gets it as text at the end.
+TerminalStreams StreamsFor(int inputFd, int outputFd);
+
 class TerminalHost : public Host {
  public:
-  // Tests pass pseudo-terminal or pipe ends: a terminal output shows the
-  // screen live, any other gets it as text at the end. The locale and TERM
-  // decide the profile unless one is given.
-  TerminalHost(int inputFd, int outputFd, const ToneOutputFactory& makeTones);
-  TerminalHost(int inputFd, int outputFd, const TerminalProfile& profile,
-               const ToneOutputFactory& makeTones);
-  TerminalHost(const TerminalStreams& streams, const TerminalProfile& profile,
-               const ToneOutputFactory& makeTones);
+  // The locale and TERM decide the profile unless one is given.
+  TerminalHost(const TerminalStreams& streams, const ToneOutputFactory& makeTones,
+               const TerminalProfile& profile = ProfileFromEnvironment());
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -52,12 +57,59 @@ class TerminalHost : public Host {
   ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override;
   void WaitUntil(Duration time) override;
-  void StartTone(int frequency, Duration start, Duration length) override;
+  void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override;
   int Finish(const Screen& screen) override;
 
  private:
-  struct State;
+  // Closes a descriptor the host opened when it goes.
+  struct OwnedFd {
+    int fd;
+    ~OwnedFd();
+  };
+  // Where keys come from and the screen goes.
+  struct Streams {
+    explicit Streams(const TerminalStreams& streams);
+    // Closed last, after everything that writes to it.
+    OwnedFd ownedScreen;
+    int in;
+    // The terminal the screen is drawn on, or -1.
+    int out;
+    // Where the final screen goes as text, or -1.
+    int text;
+    bool inputTty;
+    bool outputTty;
+    OwnedFd privateScreen;
+    // Where the screen's bytes are written.
+    int screenOut;
+  };
+  // What the waits collect.
+  struct Waiting {
+    TypeAheadBuffer keys;
+    bool inputEnded = false;
+    // Resizes and returns from a stop seen while a write waited, handled after it.
+    TerminalEvents missedEvents{};
+  };
+  // Set while the window is too small: only the size notice shows.
+  struct Notice {
+    std::optional<winsize> tooSmall;
+    bool shown = false;
+  };
+  // How far the way out has come.
+  struct Ending {
+    // Whether the signal handlers were told there are modes to switch off.
+    bool modesMarked = false;
+    std::string finalText;
+    bool finished = false;
+    bool done = false;
+  };
+  // The bell goes into the screen's own buffer, on this thread, so that it
+  // never lands inside an escape sequence.
+  struct Bell final : BellSink {
+    explicit Bell(std::string& pending) : pending(pending) {}
+    void Ring() override { pending += '\a'; }
+    std::string& pending;
+  };
 
   // Draws the latest picture, or the size notice while the window is too small.
   void Present();
@@ -78,10 +130,27 @@ class TerminalHost : public Host {
   void WriteOut(int fd, std::string_view bytes);
   // Waits until `fd` takes more, or a signal comes.
   void WaitWritable(int fd);
+  // Tells the signal handlers whether there are modes to switch off.
+  void MarkModes();
   // Everything switched on, switched off again; safe to call twice.
   void Teardown();
 
-  std::unique_ptr<State> state_;
+  const Streams streams_;
+  const TerminalProfile profile_;
+  TerminalGuard guard_;
+  Waiting wait_;
+  TerminalRenderer renderer_{profile_};
+  // Bytes for the screen, waiting for the next flush.
+  std::string pending_;
+  std::optional<Screen> latest_;
+  Notice notice_;
+  // Why the first write that failed did (errno), or 0. Nothing more goes to
+  // the screen after it failed.
+  int writeError_ = 0;
+  Ending ending_;
+  Bell bell_{pending_};
+  // Declared after what it rings.
+  std::unique_ptr<ToneOutput> tones_;
 };
 
 }  // namespace quad3

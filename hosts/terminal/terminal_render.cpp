@@ -1,12 +1,7 @@
 #include "hosts/terminal/terminal_render.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <array>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
 
 #include "console/cp437.h"
 
@@ -52,18 +47,6 @@ struct TerminalMode {
   std::string_view off;
 };
 
-std::string_view CursorRestore(TerminalProfile::CursorShape shape) {
-  switch (shape) {
-    case TerminalProfile::CursorShape::kDecscusr:
-      return "\x1b[0 q\x1b[?25h";
-    case TerminalProfile::CursorShape::kLinuxConsole:
-      return "\x1b[?25h\x1b[?0c";
-    case TerminalProfile::CursorShape::kFixed:
-      break;
-  }
-  return "\x1b[?25h";
-}
-
 std::array<TerminalMode, 3> TerminalModes(const TerminalProfile& profile) {
   return {{
       // No autowrap: a glyph written in the last column can never scroll the display.
@@ -71,7 +54,7 @@ std::array<TerminalMode, 3> TerminalModes(const TerminalProfile& profile) {
       // Light grey on black; the reset gives the shell its own colours back.
       {"\x1b[0;37;40m", "\x1b[0m"},
       // Cursor hidden; afterwards visible again in the terminal's own shape.
-      {"\x1b[?25l", CursorRestore(profile.cursorShape)},
+      {"\x1b[?25l", CursorRestoreSequence(profile)},
   }};
 }
 
@@ -83,51 +66,6 @@ std::string ModesOff(const TerminalProfile& profile, std::size_t count) {
   return sequence;
 }
 
-// The cursor in the terminal's own shape (0) or as a block (2).
-std::string CursorShapeSequence(TerminalProfile::CursorShape shape, int style) {
-  switch (shape) {
-    case TerminalProfile::CursorShape::kDecscusr:
-      return "\x1b[" + std::to_string(style) + " q";
-    case TerminalProfile::CursorShape::kLinuxConsole:
-      return style == 0 ? "\x1b[?0c" : "\x1b[?6c";
-    case TerminalProfile::CursorShape::kFixed:
-      break;
-  }
-  return {};
-}
-
-// The locale name that decides the character set, by POSIX precedence.
-std::string_view CharacterLocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
-}
-
-// The codeset a locale name states, such as "UTF-8" in "de_DE.UTF-8@euro",
-// folded to lower case without hyphens ("utf8"); empty when it states none.
-std::string NamedCodeset(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return {};
-  std::string codeset;
-  for (char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
-    // ASCII folding by hand: the C library's tables would be paged in for it.
-    if (c != '-') codeset += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return codeset;
-}
-
-// The C library's own answer, for names that leave the codeset to the
-// locale's definition; it loads the definition, about 0.1 ms.
-bool InstalledLocaleIsUtf8(std::string_view name) {
-  const locale_t locale = newlocale(LC_CTYPE_MASK, std::string(name).c_str(), locale_t{});
-  if (locale == locale_t{}) return false;
-  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-  freelocale(locale);
-  return utf8;
-}
-
 // The model keeps the PC's start-up shape until the program asks for another;
 // that shape stands for the terminal's own, every other one for a block.
 int CursorStyle(const Cursor& cursor) {
@@ -136,34 +74,6 @@ int CursorStyle(const Cursor& cursor) {
 }
 
 }  // namespace
-
-// A name that states its codeset is taken at its word, which costs nothing
-// at start-up and also holds for a UTF-8 locale that is named but not
-// installed: the user's terminal is UTF-8 all the same.
-bool LocaleIsUtf8() {
-  const std::string_view name = CharacterLocaleName();
-  if (name == "C" || name == "POSIX") return false;
-  const std::string codeset = NamedCodeset(name);
-  if (!codeset.empty()) return codeset == "utf8";
-  return InstalledLocaleIsUtf8(name);
-}
-
-TerminalProfile ProfileFor(const char* term, bool utf8) {
-  TerminalProfile profile;
-  profile.utf8 = utf8;
-  const std::string_view name = term == nullptr ? "" : term;
-  if (name.starts_with("linux")) {
-    profile.cursorShape = TerminalProfile::CursorShape::kLinuxConsole;
-  } else if (name.size() > 2 && name.starts_with("vt") && name[2] >= '0' && name[2] <= '9') {
-    profile.cursorShape = TerminalProfile::CursorShape::kFixed;
-    profile.columnAndRowMoves = false;
-  }
-  return profile;
-}
-
-TerminalProfile ProfileFromEnvironment() {
-  return ProfileFor(std::getenv("TERM"), LocaleIsUtf8());
-}
 
 std::string PlainText(const Screen& screen, const TerminalProfile& profile) {
   if (profile.utf8) return screen.Text();
@@ -340,7 +250,7 @@ void TerminalRenderer::PlaceCursor(const Cursor& cursor, std::string& out) {
   }
   MoveTo({cursor.row, cursor.column}, out);
   const int style = CursorStyle(cursor);
-  if (cursorStyle_ != style) out += CursorShapeSequence(profile_.cursorShape, style);
+  if (cursorStyle_ != style) out += CursorShapeSequence(profile_, style);
   cursorStyle_ = style;
   if (cursorVisible_ != true) out += kShowCursor;
   cursorVisible_ = true;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,16 +20,12 @@
 #include <vector>
 
 #include "console/square_wave.h"
-#include "hosts/terminal/standard_error.h"
 
 namespace quad3 {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr unsigned kSampleRate = 48000;
-// About -12 dBFS (32768 x 10^(-12/20)); a square wave's RMS is its peak.
-constexpr std::int16_t kAmplitude = 8231;
 // The buffer asked of the device. The longest tone (226.6 ms) fits, so a tone
 // goes in whole the moment it is handed over; the console hands the next one
 // over while it plays, so the stream never runs dry between them and needs
@@ -101,17 +98,11 @@ bool Load(const std::string& name, AlsaLibrary& alsa) {
   return true;
 }
 
-struct ToneRequest {
-  int frequency;
-  Duration start;
-  Duration length;
-};
-
 // What the program tells the worker, and the one thing the worker tells the
 // program: that the device would not open.
 struct Message {
   enum Kind : char { kTone = 'T', kSilence = 'S', kFailed = 'F' } kind;
-  ToneRequest tone;
+  ScheduledTone tone;
 };
 
 // The worker, in a process of its own: everything that touches the library
@@ -135,7 +126,7 @@ class Worker {
 
  private:
   struct Mail {
-    std::deque<ToneRequest> tones;
+    std::deque<ScheduledTone> tones;
     bool silence = false;
     bool quit = false;
   };
@@ -145,7 +136,7 @@ class Worker {
       Mail mail = TakeMail();
       if (mail.quit) return;
       if (mail.silence) Stop();
-      for (const ToneRequest& tone : mail.tones) Queue(tone);
+      for (const ScheduledTone& tone : mail.tones) Queue(tone);
       Write();
       if (pending_.empty() && waves_.End() && Clock() >= *waves_.End()) PlayOut();
       Wait();
@@ -189,8 +180,8 @@ class Worker {
 
   // 48 kHz mono 16-bit, started by its first frame rather than a full buffer.
   bool Configure() {
-    if (alsa_.setParams(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
-                        kBufferUs) < 0) {
+    if (alsa_.setParams(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kToneSampleRate,
+                        1, kBufferUs) < 0) {
       return false;
     }
     snd_pcm_sw_params_t* sw = nullptr;
@@ -215,11 +206,11 @@ class Worker {
 
   // A tone due later than the run's end begins a run of its own, once the
   // last one has been played.
-  void Queue(const ToneRequest& tone) {
+  void Queue(const ScheduledTone& tone) {
     if (!waves_.Continues(tone.start)) PlayOut();
     // A device that went away loses this tone; the next one tries again.
     if (pcm_ == nullptr && !Open()) return;
-    waves_.Append(tone.frequency, tone.start, tone.length, pending_);
+    waves_.Append(tone, pending_);
   }
 
   // Writes what the device takes now.
@@ -289,11 +280,18 @@ class Worker {
   std::string device_;
   AlsaLibrary alsa_;
   snd_pcm_t* pcm_ = nullptr;
-  SquareWaveStream waves_{kSampleRate, kAmplitude};
+  SquareWaveStream waves_{kToneSampleRate, kToneAmplitude};
   // Frames laid but not yet taken by the device, from `written_` on.
   std::vector<std::int16_t> pending_;
   std::size_t written_ = 0;
 };
+
+bool OnTheSameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return isatty(a) == 1 && isatty(b) == 1 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+         first.st_rdev == second.st_rdev;
+}
 
 // In the worker's process, right after the fork: nothing of the program's is
 // kept but the channel, no signal of the program's reaches it, and it ends
@@ -307,12 +305,15 @@ class Worker {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   // Sound servers' client code prints on standard error from threads of its
   // own: where that is the screen's terminal it goes to /dev/null instead,
-  // anywhere else (a log file) it stays.
-  const QuietStandardErrorOnScreen quiet(options.screenFd);
+  // anywhere else (a log file) it stays. Asked before standard output, which
+  // may be the screen, goes.
+  const bool quietErrors =
+      options.screenFd >= 0 && OnTheSameTerminal(STDERR_FILENO, options.screenFd);
   const int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
+    if (quietErrors) dup2(null, STDERR_FILENO);
   }
   // The channel as descriptor 3, and nothing above it: not the terminal, not
   // a pipe whose end the program watches.
@@ -353,9 +354,7 @@ class SoundDeviceOutput final : public ToneOutput {
   SoundDeviceOutput& operator=(const SoundDeviceOutput&) = delete;
 
   // A worker too stuck to read loses what it is sent.
-  void Start(int frequency, Duration start, Duration length) override {
-    Send({Message::kTone, {frequency, start, length}});
-  }
+  void Start(const ScheduledTone& tone) override { Send({Message::kTone, tone}); }
   void Silence() override { Send({Message::kSilence, {}}); }
 
   // A worker that died (a plugin crashed it) makes no more sound either.
@@ -363,7 +362,6 @@ class SoundDeviceOutput final : public ToneOutput {
     if (!TakeMessages()) failed_ = true;
   }
 
-  ToneKind Kind() const override { return ToneKind::kSoundDevice; }
   bool Failed() const override { return failed_; }
 
  private:

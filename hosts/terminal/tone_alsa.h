@@ -18,7 +18,8 @@ struct SoundDeviceOptions {
   const char* library = "libasound.so.2";
   const char* device = "default";
   // The screen's terminal, or -1. The worker's standard error goes to
-  // /dev/null if it is this terminal (see standard_error.h).
+  // /dev/null if it is this terminal; the program's own stays where it is,
+  // for a crash, a sanitizer or std::terminate to report on.
   int screenFd = -1;
 };
 

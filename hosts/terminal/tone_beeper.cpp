@@ -19,11 +19,10 @@ class ConsoleBeeper final : public ToneOutput {
   ConsoleBeeper& operator=(const ConsoleBeeper&) = delete;
 
   // A new tone replaces the one sounding, which the console times to end now anyway.
-  void Start(int frequency, Duration, Duration length) override {
-    ioctl(fd_, KDMKTONE, KdMkToneArgument(frequency, length));
+  void Start(const ScheduledTone& tone) override {
+    ioctl(fd_, KDMKTONE, KdMkToneArgument(tone.frequency, tone.length));
   }
   void Silence() override { ioctl(fd_, KDMKTONE, 0UL); }
-  ToneKind Kind() const override { return ToneKind::kBeeper; }
 
  private:
   int fd_;

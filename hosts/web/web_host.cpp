@@ -93,9 +93,9 @@ class WebHost final : public Host {
     }
   }
 
-  void StartTone(int frequency, Duration start, Duration length) override {
-    quad3_page_tone(frequency, static_cast<double>(start.count()),
-                    static_cast<double>(length.count()), static_cast<double>(Now().count()));
+  void StartTone(const ScheduledTone& tone) override {
+    quad3_page_tone(tone.frequency, static_cast<double>(tone.start.count()),
+                    static_cast<double>(tone.length.count()), static_cast<double>(Now().count()));
   }
 
   void SilenceTone() override { quad3_page_silence(); }

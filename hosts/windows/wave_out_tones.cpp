@@ -17,18 +17,9 @@
 namespace quad3::windows {
 namespace {
 
-constexpr unsigned kSampleRate = 48000;
-// About -12 dBFS (32768 x 10^(-12/20)); a square wave's RMS is its peak.
-constexpr std::int16_t kAmplitude = 8231;
 // How long leaving waits for the worker to let go of the device; a driver
 // that hangs keeps its worker, and the process goes on without it.
 constexpr auto kStopWait = std::chrono::milliseconds(100);
-
-struct ToneRequest {
-  int frequency = 0;
-  Duration start{0};  // host time the tone is due
-  Duration length{0};
-};
 
 // One queued buffer; the device owns it from waveOutWrite until it is done.
 struct Block {
@@ -43,10 +34,10 @@ class WaveDevice {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
-    format.nSamplesPerSec = kSampleRate;
+    format.nSamplesPerSec = kToneSampleRate;
     format.wBitsPerSample = 16;
     format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = kSampleRate * 2;
+    format.nAvgBytesPerSec = kToneSampleRate * 2;
     HWAVEOUT handle = nullptr;
     if (waveOutOpen(&handle, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
       return nullptr;
@@ -105,7 +96,7 @@ struct Mailbox {
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable stopped;
-  std::deque<ToneRequest> tones;
+  std::deque<ScheduledTone> tones;
   bool silence = false;
   bool quit = false;
   // The worker has let go of the device.
@@ -143,7 +134,7 @@ class Player {
         lock.lock();
         continue;
       }
-      const ToneRequest tone = mail.tones.front();
+      const ScheduledTone tone = mail.tones.front();
       mail.tones.pop_front();
       lock.unlock();
       Play(tone);
@@ -162,12 +153,12 @@ class Player {
     output_ = device_ ? Output::kWave : Output::kBeep;
   }
 
-  void Play(const ToneRequest& tone) {
+  void Play(const ScheduledTone& tone) {
     if (output_ == Output::kWave) {
       // A tone is handed over while the one before it sounds, so it joins
       // that one's run and queues right behind it.
       std::vector<std::int16_t> samples;
-      stream_.Append(tone.frequency, tone.start, tone.length, samples);
+      stream_.Append(tone, samples);
       if (device_->Queue(std::move(samples))) return;
       device_.reset();
       output_ = Output::kBeep;
@@ -187,7 +178,7 @@ class Player {
   std::shared_ptr<Mailbox> mail_;
   Output output_ = Output::kSilent;
   std::unique_ptr<WaveDevice> device_;
-  SquareWaveStream stream_{kSampleRate, kAmplitude};
+  SquareWaveStream stream_{kToneSampleRate, kToneAmplitude};
 };
 
 }  // namespace
@@ -213,7 +204,7 @@ class WaveOutTones::Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  void Start(const ToneRequest& tone) {
+  void Start(const ScheduledTone& tone) {
     {
       const std::lock_guard lock(mail_->mutex);
       mail_->tones.push_back(tone);
@@ -239,7 +230,7 @@ WaveOutTones::WaveOutTones() = default;
 
 WaveOutTones::~WaveOutTones() = default;
 
-void WaveOutTones::Start(int frequency, Duration start, Duration length) {
+void WaveOutTones::Start(const ScheduledTone& tone) {
   if (!worker_) {
     try {
       worker_ = std::make_unique<Worker>();
@@ -247,7 +238,7 @@ void WaveOutTones::Start(int frequency, Duration start, Duration length) {
       return;  // no thread to spare: silence
     }
   }
-  worker_->Start({frequency, start, length});
+  worker_->Start(tone);
 }
 
 void WaveOutTones::Silence() {

@@ -20,9 +20,9 @@ class WaveOutTones {
   WaveOutTones(const WaveOutTones&) = delete;
   WaveOutTones& operator=(const WaveOutTones&) = delete;
 
-  // A tone due at `start` (host time) lasting `length`; returns at once. The
-  // first one starts the worker, which opens the device.
-  void Start(int frequency, Duration start, Duration length);
+  // Queues `tone` (due at host time) and returns at once. The first one
+  // starts the worker, which opens the device.
+  void Start(const ScheduledTone& tone);
   // Stops a tone still sounding and drops those queued.
   void Silence();
 

@@ -396,9 +396,9 @@ void WindowsHost::WaitUntil(Duration time) {
   }
 }
 
-void WindowsHost::StartTone(int frequency, Duration start, Duration length) {
+void WindowsHost::StartTone(const ScheduledTone& tone) {
   State& s = *state_;
-  if (s.tones) s.tones->Start(frequency, start, length);
+  if (s.tones) s.tones->Start(tone);
 }
 
 void WindowsHost::SilenceTone() {

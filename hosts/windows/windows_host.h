@@ -26,7 +26,7 @@ class WindowsHost final : public Host {
   ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override;
   void WaitUntil(Duration time) override;
-  void StartTone(int frequency, Duration start, Duration length) override;
+  void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override;
   int Finish(const Screen& screen) override;
 

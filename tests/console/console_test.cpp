@@ -127,9 +127,9 @@ TEST(ToneTiming, ChirpTonesFollowEachOtherWithoutGap) {
   console.Tone(600, 2);
   const auto& tones = host.tones();
   ASSERT_EQ(tones.size(), 3u);
-  EXPECT_EQ(tones[0], (ToneRecord{200, {}, ToneLength(4)}));
-  EXPECT_EQ(tones[1], (ToneRecord{400, ToneLength(4), ToneLength(3)}));
-  EXPECT_EQ(tones[2], (ToneRecord{600, ToneLength(4) + ToneLength(3), ToneLength(2)}));
+  EXPECT_EQ(tones[0], (ScheduledTone{200, {}, ToneLength(4)}));
+  EXPECT_EQ(tones[1], (ScheduledTone{400, ToneLength(4), ToneLength(3)}));
+  EXPECT_EQ(tones[2], (ScheduledTone{600, ToneLength(4) + ToneLength(3), ToneLength(2)}));
   using Milliseconds = std::chrono::duration<double, std::milli>;
   EXPECT_NEAR(Milliseconds(tones[2].start).count(), 396.5, 0.05);
   // The caller goes on as soon as the last tone starts, not when it ends.

@@ -29,7 +29,7 @@ Laid Lay(SquareWaveStream& waves, ToneSignal signal, nanoseconds origin) {
   for (const ToneStep& tone : signal) {
     EXPECT_TRUE(laid.samples.empty() || waves.Continues(start));
     laid.toneStarts.push_back(laid.samples.size());
-    waves.Append(tone.frequency, start, ToneLength(tone.units), laid.samples);
+    waves.Append({tone.frequency, start, ToneLength(tone.units)}, laid.samples);
     start += ToneLength(tone.units);
   }
   return laid;
@@ -92,7 +92,7 @@ TEST(SquareWaves, ALongChainNeverDrifts) {
   for (int i = 0; i < 100; ++i) {
     for (const ToneStep& tone : kNotYesOrNo) {
       ASSERT_TRUE(samples.empty() || waves.Continues(start));
-      waves.Append(tone.frequency, start, ToneLength(tone.units), samples);
+      waves.Append({tone.frequency, start, ToneLength(tone.units)}, samples);
       start += ToneLength(tone.units);
     }
   }
@@ -105,11 +105,11 @@ TEST(SquareWaves, ALongChainNeverDrifts) {
 TEST(SquareWaves, ALaterToneStartsANewRun) {
   SquareWaveStream waves(kRate, 1000);
   std::vector<std::int16_t> first;
-  waves.Append(400, milliseconds(0), ToneLength(3), first);
+  waves.Append({400, milliseconds(0), ToneLength(3)}, first);
   EXPECT_TRUE(waves.Continues(ToneLength(3)));
   EXPECT_FALSE(waves.Continues(ToneLength(3) + nanoseconds{1}));
   std::vector<std::int16_t> second;
-  waves.Append(400, milliseconds(1000), ToneLength(3), second);
+  waves.Append({400, milliseconds(1000), ToneLength(3)}, second);
   EXPECT_EQ(second, first);
   EXPECT_EQ(*waves.End(), milliseconds(1000) + ToneLength(3));
   waves.Reset();

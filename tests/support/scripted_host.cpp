@@ -65,15 +65,15 @@ void ScriptedHost::WaitUntil(Duration time) {
   now_ = std::max(now_, time);
 }
 
-void ScriptedHost::StartTone(int frequency, Duration start, Duration length) {
-  tones_.push_back({frequency, start, length});
+void ScriptedHost::StartTone(const ScheduledTone& tone) {
+  tones_.push_back(tone);
 }
 
 std::vector<ToneStep> ScriptedHost::ToneSteps() const {
   // Far beyond any length the program uses.
   constexpr int kLongest = 100;
   std::vector<ToneStep> steps;
-  for (const ToneRecord& tone : tones_) {
+  for (const ScheduledTone& tone : tones_) {
     int units = 0;
     while (units <= kLongest && ToneLength(units) != tone.length) ++units;
     steps.push_back({tone.frequency, units <= kLongest ? units : -1});

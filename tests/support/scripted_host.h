@@ -15,13 +15,6 @@
 
 namespace quad3 {
 
-struct ToneRecord {
-  int frequency = 0;
-  Duration start{0};
-  Duration length{0};
-  bool operator==(const ToneRecord&) const = default;
-};
-
 // Thrown when the program waits with no end for a key that the script will
 // never give: the test has seen all it scripted.
 struct ScriptEnded {};
@@ -44,7 +37,7 @@ class ScriptedHost : public Host {
   // rather than a terminal's bytes.
   ScriptedHost& TypeKeyTexts();
 
-  const std::vector<ToneRecord>& tones() const { return tones_; }
+  const std::vector<ScheduledTone>& tones() const { return tones_; }
   // The same tones as frequency and the length in Tone's units (-1 for a
   // length no whole number of units gives).
   std::vector<ToneStep> ToneSteps() const;
@@ -60,7 +53,7 @@ class ScriptedHost : public Host {
   ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override { return now_; }
   void WaitUntil(Duration time) override;
-  void StartTone(int frequency, Duration start, Duration length) override;
+  void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override { ++silenced_; }
   int Finish(const Screen& screen) override;
 
@@ -78,7 +71,7 @@ class ScriptedHost : public Host {
   // Decoded as the terminal host decodes, but without a bound: a script is
   // no typist outrunning the program.
   TypeAheadBuffer keys_;
-  std::vector<ToneRecord> tones_;
+  std::vector<ScheduledTone> tones_;
   Screen shown_;
   bool finished_ = false;
   int silenced_ = 0;

@@ -2,28 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "tests/support/pseudo_terminal.h"
+
 namespace quad3 {
 namespace {
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::string name;
-  Pty() {
-    char path[64] = {};
-    if (openpty(&master, &slave, path, nullptr, nullptr) == 0) name = path;
-  }
-  ~Pty() {
-    close(slave);
-    close(master);
-  }
-};
+using testing::PseudoTerminal;
 
 bool SameFile(int a, int b) {
   struct stat first, second;
@@ -32,17 +21,17 @@ bool SameFile(int a, int b) {
 }
 
 TEST(PrivateDescriptor, APseudoTerminalIsFoundByItsDevptsName) {
-  Pty pty;
-  ASSERT_FALSE(pty.name.empty());
-  EXPECT_EQ(PseudoTerminalPath(pty.slave), pty.name);
+  PseudoTerminal pty;
+  ASSERT_FALSE(pty.name().empty());
+  EXPECT_EQ(PseudoTerminalPath(pty.slave()), pty.name());
 }
 
 TEST(PrivateDescriptor, AnythingButAPseudoTerminalHasNoDevptsName) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const int null = open("/dev/null", O_WRONLY);
-  Pty pty;
-  for (int fd : {ends[0], null, pty.master}) EXPECT_EQ(PseudoTerminalPath(fd), "") << fd;
+  PseudoTerminal pty;
+  for (int fd : {ends[0], null, pty.master()}) EXPECT_EQ(PseudoTerminalPath(fd), "") << fd;
   close(null);
   close(ends[0]);
   close(ends[1]);
@@ -51,13 +40,13 @@ TEST(PrivateDescriptor, AnythingButAPseudoTerminalHasNoDevptsName) {
 // The shell shares the inherited descriptor's flags: only the new one may be
 // non-blocking.
 TEST(PrivateDescriptor, OpensTheSameTerminalNonBlockingAndLeavesTheInheritedOneAlone) {
-  Pty pty;
-  const int own = OpenPrivateDescriptor(pty.slave);
+  PseudoTerminal pty;
+  const int own = OpenPrivateDescriptor(pty.slave());
   ASSERT_GE(own, 0);
-  EXPECT_TRUE(SameFile(own, pty.slave));
+  EXPECT_TRUE(SameFile(own, pty.slave()));
   EXPECT_NE(fcntl(own, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_NE(fcntl(own, F_GETFD) & FD_CLOEXEC, 0);
-  EXPECT_EQ(fcntl(pty.slave, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(fcntl(pty.slave(), F_GETFL) & O_NONBLOCK, 0);
   close(own);
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,14 +13,16 @@
 #include <vector>
 
 #include "console/type_ahead.h"
-#include "hosts/terminal/terminal_signals.h"
+#include "hosts/terminal/terminal_guard.h"
 #include "tests/hosts/terminal/terminal_settings.h"
 #include "tests/hosts/terminal/virtual_terminal.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace quad3 {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::PseudoTerminal;
 using testing::SameSettings;
 using testing::VirtualTerminal;
 
@@ -55,49 +56,6 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
-    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-    tcgetattr(slave_, &initial_);
-  }
-  ~PseudoTerminal() {
-    if (master_ >= 0) close(master_);
-    close(slave_);
-  }
-  int slave() const { return slave_; }
-  const termios& initial() const { return initial_; }
-  termios Current() const {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return now;
-  }
-  // What the program wrote so far.
-  std::string Output() {
-    std::string all;
-    char bytes[4096];
-    for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) all.append(bytes, n);
-    return all;
-  }
-  void HangUp() {
-    close(master_);
-    master_ = -1;
-  }
-  // Bytes as the terminal sends them when keys are pressed.
-  void Type(std::string_view keys) const {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  termios initial_{};
-};
-
 std::unique_ptr<ToneOutput> Silent(int, BellSink&) {
   return MakeSilentToneOutput();
 }
@@ -106,13 +64,7 @@ std::unique_ptr<ToneOutput> Bell(int, BellSink& bell) {
 }
 
 struct ToneLog {
-  struct Started {
-    int frequency;
-    Duration start;
-    Duration length;
-    bool operator==(const Started&) const = default;
-  };
-  std::vector<Started> started;
+  std::vector<ScheduledTone> started;
   int silenced = 0;
   bool gone = false;
 };
@@ -123,11 +75,8 @@ class RecordingOutput final : public ToneOutput {
   ~RecordingOutput() override { log_.gone = true; }
   RecordingOutput(const RecordingOutput&) = delete;
   RecordingOutput& operator=(const RecordingOutput&) = delete;
-  void Start(int frequency, Duration start, Duration length) override {
-    log_.started.push_back({frequency, start, length});
-  }
+  void Start(const ScheduledTone& tone) override { log_.started.push_back(tone); }
   void Silence() override { ++log_.silenced; }
-  ToneKind Kind() const override { return ToneKind::kSoundDevice; }
 
  private:
   ToneLog& log_;
@@ -146,7 +95,7 @@ Screen Greeting() {
 TEST(TerminalHostOnPipes, EveryByteIsOneKeyUntilTheInputEnds) {
   Pipe input;
   Pipe output;
-  TerminalHost host(input.read(), output.write(), Silent);
+  TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
   EXPECT_FALSE(host.InputIsKeyboard());
 
   KeyText key;
@@ -171,7 +120,7 @@ TEST(TerminalHostOnPipes, EveryByteIsOneKeyUntilTheInputEnds) {
 TEST(TerminalHostOnPipes, WakesTheMomentInputArrives) {
   Pipe input;
   Pipe output;
-  TerminalHost host(input.read(), output.write(), Silent);
+  TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
   std::thread typist([&] {
     std::this_thread::sleep_for(30ms);
     input.Send("y");
@@ -188,10 +137,10 @@ TEST(TerminalHostOnPipes, WritesOnlyTheFinalScreenAsText) {
   Pipe input;
   Pipe output;
   {
-    TerminalHost host(input.read(), output.write(), Silent);
+    TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
     host.Clear();
     host.Show(Greeting());
-    host.StartTone(300, host.Now(), 170ms);
+    host.StartTone({300, host.Now(), 170ms});
     KeyText key;
     host.ReadKey(key, 0ms);
     EXPECT_EQ(host.Finish(Greeting()), 0);
@@ -205,14 +154,14 @@ TEST(TerminalHostOnPipes, AReaderThatWentAwayIsAFailure) {
   Pipe input;
   Pipe output;
   output.CloseRead();
-  TerminalHost host(input.read(), output.write(), Silent);
+  TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
   EXPECT_EQ(host.Finish(Greeting()), 1);
 }
 
 TEST(TerminalHostOnTerminal, RunsRawAndPutsTheSettingsBack) {
   PseudoTerminal pty;
   {
-    TerminalHost host(pty.slave(), pty.slave(), Silent);
+    TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Silent);
     EXPECT_TRUE(host.InputIsKeyboard());
     const termios raw = pty.Current();
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
@@ -227,7 +176,7 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   PseudoTerminal pty;
   VirtualTerminal terminal;
   // An xterm-like terminal whatever TERM the tests run under.
-  TerminalHost host(pty.slave(), pty.slave(), TerminalProfile{}, Bell);
+  TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Bell, TerminalProfile{});
   host.Clear();
   host.Show(Greeting());
   EXPECT_EQ(pty.Output(), "") << "drawing is buffered until the program waits";
@@ -237,7 +186,7 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   terminal.Feed(pty.Output());
   EXPECT_EQ(terminal.Text(), Greeting().Text());
 
-  host.StartTone(300, host.Now(), 170ms);
+  host.StartTone({300, host.Now(), 170ms});
   terminal.Feed(pty.Output());
   EXPECT_EQ(terminal.bells(), 1);
 
@@ -256,14 +205,14 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
 TEST(TerminalHostOnTerminal, HandsTonesToTheOutputItWasGivenAndEndsItFirst) {
   PseudoTerminal pty;
   ToneLog log;
-  TerminalHost host(pty.slave(), pty.slave(), [&](int outputFd, BellSink&) {
+  TerminalHost host(StreamsFor(pty.slave(), pty.slave()), [&](int outputFd, BellSink&) {
     EXPECT_EQ(outputFd, pty.slave());
     return std::make_unique<RecordingOutput>(log);
   });
   host.Clear();
-  host.StartTone(300, 5ms, 170ms);
+  host.StartTone({300, 5ms, 170ms});
   host.SilenceTone();
-  const std::vector<ToneLog::Started> want = {{300, 5ms, 170ms}};
+  const std::vector<ScheduledTone> want = {{300, 5ms, 170ms}};
   EXPECT_EQ(log.started, want);
   EXPECT_EQ(log.silenced, 1);
   EXPECT_EQ(pty.Output().find('\a'), std::string::npos) << "no bell beside the output";
@@ -273,15 +222,16 @@ TEST(TerminalHostOnTerminal, HandsTonesToTheOutputItWasGivenAndEndsItFirst) {
 }
 
 // Guards a restore sequence cut short, which would leave a mode on after a signal.
-TEST(TerminalSignals, RestoreThatDoesNotFitIsAnErrorAtStart) {
-  const std::string tooLong(TerminalSignals::kMaxRestoreLength + 1, 'x');
-  EXPECT_THROW(TerminalSignals(-1, -1, tooLong), std::length_error);
+TEST(TerminalGuard, RestoreThatDoesNotFitIsAnErrorAtStart) {
+  const std::string tooLong(TerminalGuard::kMaxRestoreLength + 1, 'x');
+  EXPECT_THROW(TerminalGuard(-1, -1, tooLong), std::length_error);
   // Nothing was taken: a host can still start, and every profile's restore fits.
   for (const bool utf8 : {true, false}) {
     for (const char* term : {"xterm-256color", "linux", "vt220"}) {
       Pipe input;
       Pipe output;
-      EXPECT_NO_THROW(TerminalHost(input.read(), output.write(), ProfileFor(term, utf8), Silent))
+      EXPECT_NO_THROW(
+          TerminalHost(StreamsFor(input.read(), output.write()), Silent, ProfileFor(term, utf8)))
           << term;
     }
   }
@@ -290,7 +240,7 @@ TEST(TerminalSignals, RestoreThatDoesNotFitIsAnErrorAtStart) {
 // Guards a program that spins or dies when its terminal disappears.
 TEST(TerminalHostOnTerminal, EndsTheInputWhenTheTerminalHangsUp) {
   PseudoTerminal pty;
-  TerminalHost host(pty.slave(), pty.slave(), Silent);
+  TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Silent);
   host.Clear();
   host.Show(Greeting());
   pty.HangUp();
@@ -305,7 +255,7 @@ TEST(TerminalHostOnTerminal, EndsTheInputWhenTheTerminalHangsUp) {
 // dropped, so the next key the user presses is never minutes away.
 TEST(TerminalHostOnTerminal, KeepsTheOldestKeysTypedDuringAWait) {
   PseudoTerminal pty;
-  TerminalHost host(pty.slave(), pty.slave(), Silent);
+  TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Silent);
   std::string typed;
   for (char c = 'a'; c < 'a' + 20; ++c) typed += c;
   // Each a key of its own: an arrow's sequence counts once.
@@ -329,7 +279,7 @@ TEST(TerminalHostOnTerminal, KeepsTheOldestKeysTypedDuringAWait) {
 // has room for: a burst (a paste) is never cut short.
 TEST(TerminalHostOnTerminal, KeepsEveryKeyWhileTheProgramAsksForThem) {
   PseudoTerminal pty;
-  TerminalHost host(pty.slave(), pty.slave(), Silent);
+  TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Silent);
   const std::string typed(100, '5');
   pty.Type(typed);
   std::string keys;

@@ -1,4 +1,4 @@
-#include "hosts/terminal/tone_output.h"
+#include "hosts/terminal/tone_alsa.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -9,25 +9,20 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/square_wave.h"
-#include "hosts/terminal/terminal_host.h"
-#include "hosts/terminal/tone_alsa.h"
-#include "hosts/terminal/tone_beeper.h"
+#include "hosts/terminal/tone_chooser.h"
+#include "tests/hosts/terminal/tone_fakes.h"
 #include "tests/support/alsa_config.h"
-#include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace quad3 {
@@ -35,179 +30,12 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using testing::Chirp;
+using testing::RecordingBell;
 using testing::TempDir;
+using testing::Warning;
 
-constexpr double kSampleRate = 48000;
-
-class FakeOutput final : public ToneOutput {
- public:
-  explicit FakeOutput(ToneKind kind) : kind_(kind) {}
-  void Start(int, Duration, Duration) override {}
-  void Silence() override {}
-  ToneKind Kind() const override { return kind_; }
-
- private:
-  ToneKind kind_;
-};
-
-class RecordingBell final : public BellSink {
- public:
-  explicit RecordingBell(Host* clock = nullptr) : clock_(clock) {}
-  void Ring() override { rings.push_back(clock_ ? clock_->Now() : Duration{0}); }
-  std::vector<Duration> rings;
-
- private:
-  Host* clock_;
-};
-
-// ---------------------------------------------------------------------------
-// The chooser
-
-struct Machine {
-  const char* name;
-  bool terminal;
-  bool ssh;
-  bool linuxConsole;
-  bool deviceOpens;
-  ToneKind want;
-};
-
-TEST(ToneChooser, PicksTheFirstOutputThatFits) {
-  const std::vector<Machine> machines = {
-      {"output piped, even over SSH on a console", false, true, true, true, ToneKind::kSilent},
-      {"SSH session", true, true, false, true, ToneKind::kBell},
-      {"SSH wins over a Linux console", true, true, true, true, ToneKind::kBell},
-      {"Linux console", true, false, true, true, ToneKind::kBeeper},
-      {"desktop terminal with a sound device", true, false, false, true, ToneKind::kSoundDevice},
-      {"desktop terminal whose device fails", true, false, false, false, ToneKind::kBell},
-  };
-  for (const Machine& m : machines) {
-    bool deviceAsked = false;
-    const ToneProbes probes{
-        .outputIsTerminal = [&] { return m.terminal; },
-        .remoteSession = [&] { return m.ssh; },
-        .openConsoleBeeper = [&]() -> std::unique_ptr<ToneOutput> {
-          if (!m.linuxConsole) return nullptr;
-          return std::make_unique<FakeOutput>(ToneKind::kBeeper);
-        },
-        .openSoundDevice = [&]() -> std::unique_ptr<ToneOutput> {
-          deviceAsked = true;
-          if (!m.deviceOpens) return nullptr;
-          return std::make_unique<FakeOutput>(ToneKind::kSoundDevice);
-        },
-    };
-    RecordingBell bell;
-    const auto output = ChooseToneOutput(probes, bell);
-    ASSERT_NE(output, nullptr) << m.name;
-    EXPECT_EQ(output->Kind(), m.want) << m.name;
-    // Guards against opening a sound device nobody will hear (a pipe, the far end of SSH).
-    EXPECT_EQ(deviceAsked, m.terminal && !m.ssh && !m.linuxConsole) << m.name;
-  }
-}
-
-// Guards against probing (and opening a sound device) at start-up.
-TEST(ToneChooser, ChoosesOnlyWhenTheFirstToneIsDue) {
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  RecordingBell bell;
-  const auto output = MakeToneOutputChosenOnFirstTone(pipeEnds[1], bell);
-  EXPECT_EQ(output->Kind(), ToneKind::kUndecided);
-  output->Silence();
-  EXPECT_EQ(output->Kind(), ToneKind::kUndecided);
-  output->Start(200, 0ms, 100ms);
-  EXPECT_EQ(output->Kind(), ToneKind::kSilent);
-  close(pipeEnds[0]);
-  close(pipeEnds[1]);
-}
-
-TEST(ConsoleBeeper, ArgumentCarriesMillisecondsAndTimerDivisor) {
-  EXPECT_EQ(KdMkToneArgument(200, 226'567'600ns), (227UL << 16) | 5965UL);
-  EXPECT_EQ(KdMkToneArgument(600, 113'283'800ns), (113UL << 16) | 1988UL);
-  EXPECT_EQ(KdMkToneArgument(0, 100ms), 0UL);
-}
-
-// A terminal emulator's pseudo-terminal is a terminal but no Linux console,
-// whatever TERM says: it must get no beeper.
-TEST(ConsoleBeeper, NotOfferedOnAPseudoTerminal) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(isatty(terminal), 1);
-  EXPECT_EQ(OpenConsoleBeeper(terminal), nullptr);
-  close(terminal);
-  close(master);
-}
-
-// ---------------------------------------------------------------------------
-// Bells
-
-// A host on virtual time whose tones go to a real output, as the terminal host's do.
-class ToneForwardingHost final : public ScriptedHost {
- public:
-  explicit ToneForwardingHost(ToneOutput* output = nullptr) : output_(output) {}
-  void SetOutput(ToneOutput* output) { output_ = output; }
-  void StartTone(int frequency, Duration start, Duration length) override {
-    ScriptedHost::StartTone(frequency, start, length);
-    output_->Start(frequency, start, length);
-    output_->Update(Now());
-  }
-  void WaitUntil(Duration time) override {
-    ScriptedHost::WaitUntil(time);
-    output_->Update(Now());
-  }
-  void SilenceTone() override { output_->Silence(); }
-
- private:
-  ToneOutput* output_;
-};
-
-void Chirp(Console& console) {
-  console.Sound(kBadKeyChirp);
-}
-
-void Warning(Console& console) {
-  console.Sound(kNotYesOrNo);
-}
-
-// Terminals drop bells closer than 200 ms, so ringing on every tone loses them unpredictably.
-TEST(BellOutput, ChirpAndWarningRingAtMostOncePer200Ms) {
-  ToneForwardingHost host;
-  RecordingBell bell(&host);
-  const auto output = MakeBellToneOutput(bell);
-  host.SetOutput(output.get());
-  Console console(host);
-  Chirp(console);
-  Warning(console);
-  ASSERT_EQ(host.tones().size(), 5u);
-  // Tones start at 0, 226.6, 396.5, 509.8 and 679.7 ms; the third and fifth
-  // come less than 200 ms after the bell before them.
-  const std::vector<Duration> want = {host.tones()[0].start, host.tones()[1].start,
-                                      host.tones()[3].start};
-  EXPECT_EQ(bell.rings, want);
-  for (std::size_t i = 1; i < bell.rings.size(); ++i) {
-    EXPECT_GE(bell.rings[i] - bell.rings[i - 1], kMinBellGap);
-  }
-}
-
-TEST(BellOutput, ChosenForSshRingsThroughTheSink) {
-  ToneForwardingHost host;
-  RecordingBell bell(&host);
-  const auto output = ChooseToneOutput({.outputIsTerminal = [] { return true; },
-                                        .remoteSession = [] { return true; },
-                                        .openConsoleBeeper = [] { return nullptr; },
-                                        .openSoundDevice = [] { return nullptr; }},
-                                       bell);
-  host.SetOutput(output.get());
-  Console console(host);
-  Chirp(console);
-  EXPECT_EQ(bell.rings.size(), 2u);
-}
-
-// ---------------------------------------------------------------------------
-// The sound device, recorded through ALSA's file plugin
+constexpr double kSampleRate = kToneSampleRate;
 
 // Points ALSA at a configuration of the test's own for the test's duration.
 class AlsaConfig {
@@ -267,9 +95,9 @@ class RealClockHost final : public Host {
   void WaitUntil(Duration time) override {
     std::this_thread::sleep_until(std::chrono::steady_clock::time_point(time));
   }
-  void StartTone(int frequency, Duration start, Duration length) override {
-    output_.Start(frequency, start, length);
-    lastEnd_ = start + length;
+  void StartTone(const ScheduledTone& tone) override {
+    output_.Start(tone);
+    lastEnd_ = tone.start + tone.length;
   }
   void SilenceTone() override { output_.Silence(); }
   int Finish(const Screen&) override { return 0; }
@@ -397,11 +225,11 @@ TEST_F(RecordedTones, ChirpRisesWithoutGapsAndKeepsItsLength) {
 // from its first frame to its last, without a gap or a frame too many.
 TEST_F(RecordedTones, ChirpIsRecordedFrameForFrameWithNoSilenceInFront) {
   const std::vector<std::int16_t> recorded = Record(Chirp);
-  SquareWaveStream waves(48000, 1);
+  SquareWaveStream waves(kToneSampleRate, 1);
   std::vector<std::int16_t> want;
   Duration start{0};
   for (const ToneStep& tone : kBadKeyChirp) {
-    waves.Append(tone.frequency, start, ToneLength(tone.units), want);
+    waves.Append({tone.frequency, start, ToneLength(tone.units)}, want);
     start += ToneLength(tone.units);
   }
   ASSERT_EQ(recorded.size(), want.size());
@@ -430,15 +258,15 @@ struct MissingDevice {
   const char* library;
 };
 
-// Waits for an output whose device opens in the background to settle, as
-// the host's wake-ups would; false if it has not after a while.
-bool Settles(ToneOutput& output, ToneKind want) {
+// Wakes the output as the host would until the bell has rung for a device
+// that failed in the background; false if it has not after a while.
+bool BellTakesOver(ToneOutput& output, const RecordingBell& bell) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (output.Kind() != want && std::chrono::steady_clock::now() < deadline) {
+  while (bell.rings.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(2ms);
     output.Update(std::chrono::steady_clock::now().time_since_epoch());
   }
-  return output.Kind() == want;
+  return !bell.rings.empty();
 }
 
 bool AlsaLoaded() {
@@ -471,10 +299,10 @@ TEST(NoSoundDevice, ToneReturnsAtOnceTheBellTakesOverAndStandardErrorStaysClean)
                          bell);
     const auto before = std::chrono::steady_clock::now();
     const Duration now = before.time_since_epoch();
-    output->Start(440, now, 5s);
+    output->Start({440, now, 5s});
     output->Update(now);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << c.name;
-    EXPECT_TRUE(Settles(*output, ToneKind::kBell)) << c.name;
+    EXPECT_TRUE(BellTakesOver(*output, bell)) << c.name;
     EXPECT_EQ(bell.rings.size(), 1u) << c.name << ": the bell rings for the tone still sounding";
     EXPECT_FALSE(AlsaLoaded()) << c.name << ": nothing of the library is left behind";
     EXPECT_EQ(errors.Restore(), "") << c.name;
@@ -498,7 +326,7 @@ TEST(StuckSoundDevice, NeverHoldsUpTheProgram) {
       Duration start = before.time_since_epoch();
       // More than the FIFO holds, handed over as the console would.
       for (int tone = 0; tone < 40; ++tone) {
-        output->Start(400, start, 226ms);
+        output->Start({400, start, 226ms});
         start += 226ms;
       }
       EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms) << readerOpen;
@@ -532,7 +360,7 @@ TEST(StuckSoundDevice, TheWorkerEndsWithTheProgram) {
   const pid_t program = fork();
   if (program == 0) {
     const auto output = OpenSoundDevice();
-    if (output) output->Start(400, std::chrono::steady_clock::now().time_since_epoch(), 1s);
+    if (output) output->Start({400, std::chrono::steady_clock::now().time_since_epoch(), 1s});
     pause();
     _exit(0);
   }
@@ -554,104 +382,6 @@ TEST(StuckSoundDevice, TheWorkerEndsWithTheProgram) {
     ended = Ended(worker);
   }
   EXPECT_TRUE(ended) << "the worker outlived the program";
-}
-
-// ---------------------------------------------------------------------------
-// Bells through the real terminal host
-
-// Reads everything written to a pseudo-terminal's far end until it closes.
-class PseudoTerminal {
- public:
-  PseudoTerminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    reader_ = std::thread([this] {
-      char bytes[4096];
-      for (ssize_t n; (n = read(master_, bytes, sizeof bytes)) > 0;) {
-        const std::lock_guard lock(mutex_);
-        seen_.append(bytes, static_cast<std::size_t>(n));
-      }
-    });
-  }
-  ~PseudoTerminal() {
-    CloseTerminal();
-    if (reader_.joinable()) reader_.join();
-    if (master_ >= 0) close(master_);
-  }
-  int terminal() const { return terminal_; }
-  // Everything written, once the terminal end is closed and read dry.
-  std::string Seen() {
-    CloseTerminal();
-    if (reader_.joinable()) reader_.join();
-    const std::lock_guard lock(mutex_);
-    return seen_;
-  }
-
- private:
-  void CloseTerminal() {
-    if (terminal_ >= 0) close(terminal_);
-    terminal_ = -1;
-  }
-  int master_;
-  int terminal_ = -1;
-  std::thread reader_;
-  std::mutex mutex_;
-  std::string seen_;
-};
-
-// Bells outside escape sequences; a bell inside one would be a split write.
-struct BellCount {
-  int outside = 0;
-  int inside = 0;
-};
-
-BellCount CountBells(std::string_view bytes) {
-  BellCount count;
-  enum class In { kText, kEscape, kCsi, kOsc } state = In::kText;
-  for (const char c : bytes) {
-    switch (state) {
-      case In::kText:
-        if (c == '\a') ++count.outside;
-        if (c == '\x1b') state = In::kEscape;
-        break;
-      case In::kEscape:
-        state = c == '[' ? In::kCsi : c == ']' ? In::kOsc : In::kText;
-        if (c == '\a') ++count.inside;
-        break;
-      case In::kCsi:
-        if (c == '\a') ++count.inside;
-        if (c >= 0x40 && c <= 0x7e) state = In::kText;
-        break;
-      case In::kOsc:  // ends with a bell or ESC \, both its own
-        if (c == '\a' || c == '\x1b') state = c == '\a' ? In::kText : In::kEscape;
-        break;
-    }
-  }
-  return count;
-}
-
-TEST(TerminalBell, ChirpRingsInTheScreensOwnStream) {
-  PseudoTerminal pty;
-  ASSERT_GE(pty.terminal(), 0);
-  {
-    TerminalHost host(pty.terminal(), pty.terminal(),
-                      [](int, BellSink& bell) { return MakeBellToneOutput(bell); });
-    Console console(host);
-    console.ClearScreen();
-    console.PutText("WRONG KEY");
-    Chirp(console);
-    Warning(console);
-    try {
-      console.ExitProgram();
-    } catch (const ProgramExit&) {
-    }
-  }
-  const std::string seen = pty.Seen();
-  EXPECT_NE(seen.find("WRONG KEY"), std::string::npos);
-  // Rings at 0, 226.6 and 509.8 ms; 396.5 and 679.7 come too soon after one.
-  const BellCount bells = CountBells(seen);
-  EXPECT_EQ(bells.outside, 3);
-  EXPECT_EQ(bells.inside, 0);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct TerminalEvents {
   bool resumed = false;
 };
 
-class TerminalSignals {
+class TerminalGuard {
  public:
   // What the handlers keep of the restore sequence, in a buffer of their own.
   static constexpr std::size_t kMaxRestoreLength = 128;
@@ -29,10 +29,10 @@ class TerminalSignals {
   // that stopped reading holds up no handler. Only one instance may be
   // active at a time; a second one leaves signals alone. A `restore` longer
   // than kMaxRestoreLength throws std::length_error before anything is changed.
-  TerminalSignals(int inputFd, int outputFd, std::string_view restore);
-  ~TerminalSignals();
-  TerminalSignals(const TerminalSignals&) = delete;
-  TerminalSignals& operator=(const TerminalSignals&) = delete;
+  TerminalGuard(int inputFd, int outputFd, std::string_view restore);
+  ~TerminalGuard();
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
 
   // Whether the output terminal's modes are on, so a signal must switch them off.
   void SetModesOn(bool on);

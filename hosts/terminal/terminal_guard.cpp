@@ -1,4 +1,4 @@
-#include "hosts/terminal/terminal_signals.h"
+#include "hosts/terminal/terminal_guard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -45,7 +45,7 @@ struct Shared {
   volatile sig_atomic_t suspended = 0;
   // The ending signal that came, or 0.
   volatile sig_atomic_t ending = 0;
-  char restore[TerminalSignals::kMaxRestoreLength] = {};
+  char restore[TerminalGuard::kMaxRestoreLength] = {};
   std::size_t restoreLength = 0;
   // What the signals taken were set to at start, to put back; the SIGPIPE
   // disposition and every handled signal at most once.
@@ -239,7 +239,7 @@ class Blocked {
 
 }  // namespace
 
-TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view restore) {
+TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore) {
   // Cut short, it would leave a mode on after a signal: refuse before
   // anything is changed.
   if (restore.size() > kMaxRestoreLength) {
@@ -281,17 +281,17 @@ TerminalSignals::TerminalSignals(int inputFd, int outputFd, std::string_view res
   blocked.KeepHeld(HeldSignals());
 }
 
-TerminalSignals::~TerminalSignals() {
+TerminalGuard::~TerminalGuard() {
   Release();
 }
 
 // One store to a sig_atomic_t, which a handler sees whole: nothing to hold off.
-void TerminalSignals::SetModesOn(bool on) {
+void TerminalGuard::SetModesOn(bool on) {
   if (!owner_) return;
   g.modesOn = on ? 1 : 0;
 }
 
-void TerminalSignals::Release() {
+void TerminalGuard::Release() {
   if (!owner_) return;
   owner_ = false;
   g.modesOn = 0;
@@ -311,20 +311,20 @@ void TerminalSignals::Release() {
   if (holding) pthread_sigmask(SIG_SETMASK, &found, nullptr);
 }
 
-const sigset_t* TerminalSignals::waitMask() const {
+const sigset_t* TerminalGuard::waitMask() const {
   return owner_ && g.holding ? &g.waitMask : nullptr;
 }
 
-int TerminalSignals::EndingSignal() const {
+int TerminalGuard::EndingSignal() const {
   return owner_ ? g.ending : 0;
 }
 
-void TerminalSignals::EndBy(int sig) {
+void TerminalGuard::EndBy(int sig) {
   RestoreFromSignal();
   RaiseAgain(sig);
 }
 
-TerminalEvents TerminalSignals::TakeEvents() {
+TerminalEvents TerminalGuard::TakeEvents() {
   TerminalEvents events;
   if (wakeRead_ < 0) return events;
   char bytes[64];
