@@ -1,7 +1,8 @@
 #pragma once
 // What the console needs from the machine it runs on. Everything above this
-// interface runs unchanged against the scripted host in tests and against the
-// real terminal in the program.
+// interface runs unchanged against the scripted host in tests and against
+// each platform's host in the program (a terminal, a Windows console, a web
+// page).
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The 80 x 25 text screen as a plain value: code page 437 codes, the cursor
 // and the writing rules of the PC console. Tests draw into it and compare
-// whole screens; the terminal host shows it.
+// whole screens; each platform's host shows it.
 
 #include <array>
 #include <cstdint>
