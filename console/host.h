@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "console/key_decoder.h"
+#include "console/key_text.h"
 #include "console/screen.h"
 #include "console/tone.h"
 
@@ -48,9 +48,10 @@ class Host {
   // Sets `key` to the oldest key waiting, or to the empty text when none came
   // within `timeout`. A zero timeout only takes what is already there; a
   // negative one waits until a key comes or the input ends. The host turns
-  // its input into key texts (a TypeAheadBuffer does it for bytes) and keeps
-  // the keys that come while the program is busy, at a keyboard at most
-  // kTypeAheadKeys of them; from a pipe or file every byte is one key.
+  // its input into key texts, the PC's keys by the rules of pc_keys.h, and
+  // keeps the keys that come while the program is busy, at a keyboard at
+  // most kTypeAheadKeys of them in a TypeAheadBuffer; from a pipe or file
+  // every byte is one key (PipedKeys).
   virtual ReadStatus ReadKey(KeyText& key, Duration timeout) = 0;
 
   virtual Duration Now() = 0;

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
-#include "console/key_table.h"
+#include "console/pc_keys.h"
 #include "fuzz/fuzz_support.h"
+#include "hosts/terminal/key_decoder.h"
 
 namespace quad3 {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
-#include "console/type_ahead.h"
 #include "hosts/terminal/private_descriptor.h"
 #include "hosts/terminal/terminal_guard.h"
+#include "hosts/terminal/terminal_keyboard.h"
 #include "hosts/terminal/terminal_render.h"
 #include "hosts/terminal/tone_output.h"
 
@@ -73,8 +73,7 @@ TerminalHost::TerminalHost(const TerminalStreams& streams, const ToneOutputFacto
       profile_(profile),
       guard_(streams_.inputTty ? streams_.in : -1, streams_.outputTty ? streams_.screenOut : -1,
              SignalRestoreSequence(profile)),
-      wait_{TypeAheadBuffer(streams_.inputTty ? TypeAheadBuffer::Source::kKeyboard
-                                              : TypeAheadBuffer::Source::kPipe)},
+      wait_{MakeByteInput(streams_.inputTty)},
       notice_{.tooSmall = streams_.outputTty ? SizeTooSmall(streams_.out) : std::nullopt},
       tones_(makeTones(streams_.out, bell_)) {}
 
@@ -174,7 +173,7 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
   const bool forever = timeout < Duration{0};
   const Duration deadline = Now() + timeout;
   for (bool looked = false;; looked = true) {
-    key = wait_.keys.Take(Now());
+    key = wait_.keys->Take(Now());
     if (!key.empty()) return ReadStatus::kOk;
     // Nobody can see the screen any more: end as at the end of the input.
     if (wait_.inputEnded || (writeError_ != 0 && streams_.outputTty))
@@ -182,12 +181,12 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
     if (looked && !forever && Now() >= deadline) return ReadStatus::kOk;
     std::optional<Duration> until;
     if (!forever) until = deadline;
-    if (const auto resolves = wait_.keys.Deadline()) {
+    if (const auto resolves = wait_.keys->Deadline()) {
       until = std::min(until.value_or(*resolves), *resolves);
     }
     // Only as much as the type-ahead has room for: a key is never dropped
     // while the program is asking for one.
-    Pump(until, wait_.keys.Room());
+    Pump(until, wait_.keys->Room());
   }
 }
 
@@ -206,7 +205,7 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   if (count > 0) {
     // Nobody answers a question they cannot see; a script's keys are all kept.
     if (notice_.shown && streams_.inputTty) return;
-    wait_.keys.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
+    wait_.keys->Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     // 0 is the end of a pipe or file, EIO a terminal that hung up.
     wait_.inputEnded = true;

@@ -85,7 +85,7 @@ class TerminalHost : public Host {
   };
   // What the waits collect.
   struct Waiting {
-    TypeAheadBuffer keys;
+    std::unique_ptr<ByteInput> keys;
     bool inputEnded = false;
     // Resizes and returns from a stop seen while a write waited, handled after it.
     TerminalEvents missedEvents{};

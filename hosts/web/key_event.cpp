@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "console/cp437.h"
-#include "console/key_table.h"
+#include "console/pc_keys.h"
 
 namespace quad3 {
 namespace {
@@ -24,6 +24,12 @@ constexpr std::array<std::pair<std::string_view, NamedKey>, 11> kNamedKeys = {{
     {"Tab", NamedKey::kTab},
 }};
 
+constexpr std::array<std::pair<std::string_view, EditingKey>, 3> kEditingKeys = {{
+    {"Enter", EditingKey::kEnter},
+    {"Backspace", EditingKey::kBackspace},
+    {"Escape", EditingKey::kEscape},
+}};
+
 // Physical keys whose Ctrl or Alt form the PC knows, by the character they
 // type unshifted on the US layout the PC's scan codes follow.
 constexpr std::array<std::pair<std::string_view, char>, 6> kPunctuationCodes = {{
@@ -36,11 +42,7 @@ constexpr std::array<std::pair<std::string_view, char>, 6> kPunctuationCodes = {
 }};
 
 int ModifiersOf(const KeyEvent& event) {
-  int modifiers = kNoModifier;
-  if (event.shift) modifiers |= kShiftModifier;
-  if (event.ctrl) modifiers |= kCtrlModifier;
-  if (event.alt) modifiers |= kAltModifier;
-  return modifiers;
+  return ModifiersHeld(event.shift, event.ctrl, event.alt);
 }
 
 // The one code point `text` spells in UTF-8, if it spells exactly one.
@@ -67,29 +69,6 @@ std::optional<char> UsBaseCharacter(std::string_view code) {
   return std::nullopt;
 }
 
-// Ctrl with a character key, as the BIOS gives it.
-KeyText CtrlKeyFor(char c) {
-  if (c >= 'a' && c <= 'z') return KeyText(1, static_cast<char>(c - 'a' + 1));
-  switch (c) {
-    case '[':
-      return KeyText(1, '\x1b');
-    case '\\':
-      return KeyText(1, '\x1c');
-    case ']':
-      return KeyText(1, '\x1d');
-    case '6':
-      return KeyText(1, '\x1e');
-    case '-':
-      return KeyText(1, '\x1f');
-    case '2':
-      return ExtendedKey(3);
-    case ' ':
-      return KeyText(1, ' ');
-    default:
-      return {};
-  }
-}
-
 KeyText CharacterKey(const KeyEvent& event, char32_t typed) {
   // AltGr composes a character of the layout; it is no Ctrl or Alt shortcut.
   if ((event.ctrl || event.alt) && !event.altGraph) {
@@ -97,16 +76,7 @@ KeyText CharacterKey(const KeyEvent& event, char32_t typed) {
     if (!base) return {};
     return event.alt ? AltKeyFor(*base) : CtrlKeyFor(*base);
   }
-  const auto code = UnicodeToCp437(typed);
-  if (!code || *code == 0) return {};
-  return KeyText(1, static_cast<char>(*code));
-}
-
-// Enter, Backspace and Escape: a control character, or with Alt an extended
-// key the PC does not pass on.
-KeyText ControlKey(const KeyEvent& event, char plain, char withCtrl, int altScanCode) {
-  if (event.alt) return ExtendedKey(altScanCode);
-  return KeyText(1, event.ctrl ? withCtrl : plain);
+  return CharacterKeyText(typed);
 }
 
 std::optional<int> FunctionKeyNumber(std::string_view key) {
@@ -122,9 +92,9 @@ std::optional<int> FunctionKeyNumber(std::string_view key) {
 
 KeyText NamedKeyFor(const KeyEvent& event) {
   const std::string_view key = event.key;
-  if (key == "Enter") return ControlKey(event, '\r', '\n', 28);
-  if (key == "Backspace") return ControlKey(event, '\b', '\x7f', 14);
-  if (key == "Escape") return ControlKey(event, '\x1b', '\x1b', 1);
+  for (const auto& [name, editing] : kEditingKeys) {
+    if (key == name) return EditingKeyText(editing, ModifiersOf(event));
+  }
   if (const auto number = FunctionKeyNumber(key))
     return FunctionKeyText(*number, ModifiersOf(event));
   for (const auto& [name, named] : kNamedKeys) {

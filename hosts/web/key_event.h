@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/key_decoder.h"
+#include "console/key_text.h"
 
 namespace quad3 {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/host.h"
-#include "console/key_table.h"
+#include "console/pc_keys.h"
 #include "console/type_ahead.h"
 #include "hosts/platform_host.h"
 #include "hosts/web/key_event.h"
@@ -55,7 +55,7 @@ class WebHost final : public Host {
 
   bool Take(const KeyEvent& event) {
     const KeyText key = KeyTextForEvent(event);
-    keys_.Feed(key, Now());
+    keys_.Push(PassedByPc(key));
     return !key.empty();
   }
 
@@ -75,10 +75,10 @@ class WebHost final : public Host {
 
   // A key the PC swallows wakes the wait too; waiting for good goes on.
   ReadStatus ReadKey(KeyText& key, Duration timeout) override {
-    key = keys_.Take(Now());
+    key = keys_.Take();
     while (key.empty() && timeout != Duration{0}) {
       quad3_wait_for_key(timeout < Duration{0} ? -1.0 : Milliseconds(timeout));
-      key = keys_.Take(Now());
+      key = keys_.Take();
       if (timeout > Duration{0}) break;
     }
     return ReadStatus::kOk;
@@ -109,7 +109,7 @@ class WebHost final : public Host {
  private:
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   // Keys pressed and not yet read, at most kTypeAheadKeys of them.
-  TypeAheadBuffer keys_{TypeAheadBuffer::Source::kKeyTexts};
+  TypeAheadBuffer keys_;
   bool cleared_ = false;
 };
 

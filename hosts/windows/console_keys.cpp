@@ -1,86 +1,58 @@
 #include "hosts/windows/console_keys.h"
 
 #include <optional>
-
-#include "console/cp437.h"
+#include <utility>
 
 namespace quad3::windows {
 namespace {
 
 int ModifiersOf(std::uint32_t controlState) {
-  int modifiers = kNoModifier;
-  if (controlState & state::kShift) modifiers |= kShiftModifier;
-  if (controlState & (state::kLeftCtrl | state::kRightCtrl)) modifiers |= kCtrlModifier;
-  if (controlState & (state::kLeftAlt | state::kRightAlt)) modifiers |= kAltModifier;
-  return modifiers;
+  return ModifiersHeld((controlState & state::kShift) != 0,
+                       (controlState & (state::kLeftCtrl | state::kRightCtrl)) != 0,
+                       (controlState & (state::kLeftAlt | state::kRightAlt)) != 0);
 }
 
-// Keys that type no character, by their virtual key; the empty text for any other.
-KeyText NamedKeyFor(std::uint16_t virtualKey, int modifiers) {
+constexpr std::pair<std::uint16_t, NamedKey> kNamedKeys[] = {
+    {vk::kUp, NamedKey::kUp},         {vk::kDown, NamedKey::kDown},
+    {vk::kLeft, NamedKey::kLeft},     {vk::kRight, NamedKey::kRight},
+    {vk::kHome, NamedKey::kHome},     {vk::kEnd, NamedKey::kEnd},
+    {vk::kPrior, NamedKey::kPageUp},  {vk::kNext, NamedKey::kPageDown},
+    {vk::kInsert, NamedKey::kInsert}, {vk::kDelete, NamedKey::kDelete},
+    {vk::kTab, NamedKey::kTab},
+};
+
+// Escape, Enter and Backspace go by their virtual key, since Wine sends
+// Escape with no character.
+constexpr std::pair<std::uint16_t, EditingKey> kEditingKeys[] = {
+    {vk::kEscape, EditingKey::kEscape},
+    {vk::kReturn, EditingKey::kEnter},
+    {vk::kBack, EditingKey::kBackspace},
+};
+
+// Keys that type no character, by their virtual key; none for any other.
+std::optional<KeyText> KeyByVirtualKey(std::uint16_t virtualKey, int modifiers) {
   if (virtualKey >= vk::kF1 && virtualKey <= vk::kF12) {
     return FunctionKeyText(virtualKey - vk::kF1 + 1, modifiers);
   }
-  switch (virtualKey) {
-    case vk::kUp:
-      return NamedKeyText(NamedKey::kUp, modifiers);
-    case vk::kDown:
-      return NamedKeyText(NamedKey::kDown, modifiers);
-    case vk::kLeft:
-      return NamedKeyText(NamedKey::kLeft, modifiers);
-    case vk::kRight:
-      return NamedKeyText(NamedKey::kRight, modifiers);
-    case vk::kHome:
-      return NamedKeyText(NamedKey::kHome, modifiers);
-    case vk::kEnd:
-      return NamedKeyText(NamedKey::kEnd, modifiers);
-    case vk::kPrior:
-      return NamedKeyText(NamedKey::kPageUp, modifiers);
-    case vk::kNext:
-      return NamedKeyText(NamedKey::kPageDown, modifiers);
-    case vk::kInsert:
-      return NamedKeyText(NamedKey::kInsert, modifiers);
-    case vk::kDelete:
-      return NamedKeyText(NamedKey::kDelete, modifiers);
-    case vk::kTab:
-      return NamedKeyText(NamedKey::kTab, modifiers);
-    default:
-      return {};
+  for (const auto& [code, key] : kNamedKeys) {
+    if (virtualKey == code) return NamedKeyText(key, modifiers);
   }
+  for (const auto& [code, key] : kEditingKeys) {
+    if (virtualKey == code) return EditingKeyText(key, modifiers);
+  }
+  return std::nullopt;
 }
 
-// Escape, Enter and Backspace go by their virtual key, since Wine sends
-// Escape with no character. With Alt the PC gives extended keys it does not
-// pass on; with Ctrl, Enter is line feed and Backspace is delete.
-std::optional<KeyText> EditingKey(std::uint16_t virtualKey, int modifiers) {
-  const bool alt = (modifiers & kAltModifier) != 0;
-  const bool ctrl = (modifiers & kCtrlModifier) != 0;
-  switch (virtualKey) {
-    case vk::kEscape:
-      return alt ? ExtendedKey(1) : KeyText("\x1b");
-    case vk::kReturn:
-      return alt ? ExtendedKey(28) : KeyText(ctrl ? "\n" : "\r");
-    case vk::kBack:
-      return alt ? ExtendedKey(14) : KeyText(ctrl ? "\x7f" : "\b");
-    default:
-      return std::nullopt;
-  }
-}
-
-// A typed character as its code page 437 code; glyphs of the control codes
-// (U+263A is code 1) count as those codes, as on the PC.
+// The console gives Ctrl with a letter as its control character already.
 KeyText CharacterKey(char16_t character) {
-  if (character == 0) return {};
-  if (character < 0x80) return KeyText(1, static_cast<char>(character));
-  const auto code = UnicodeToCp437(character);
-  if (!code || *code == 0) return {};
-  return KeyText(1, static_cast<char>(*code));
+  if (character != 0 && character < 0x80) return KeyText(1, static_cast<char>(character));
+  return CharacterKeyText(character);
 }
 
 KeyText TypingKey(const ConsoleKeyEvent& event, int modifiers) {
   const bool alt = (modifiers & kAltModifier) != 0;
   const bool ctrl = (modifiers & kCtrlModifier) != 0;
-  // Ctrl+2 types NUL, which the PC gives as the extended key 3.
-  if (ctrl && !alt && event.virtualKey == vk::k2) return ExtendedKey(3);
+  if (ctrl && !alt && event.virtualKey == vk::k2) return CtrlKeyFor('2');
   // Ctrl together with Alt is AltGr, which types characters of its own.
   if (alt && !ctrl) {
     if (event.character == 0 || event.character >= 0x80) return {};
@@ -89,20 +61,20 @@ KeyText TypingKey(const ConsoleKeyEvent& event, int modifiers) {
   return CharacterKey(event.character);
 }
 
+KeyText KeyForEvent(const ConsoleKeyEvent& event) {
+  if (!event.keyDown) {
+    // Alt+keypad digits deliver their character when Alt goes up.
+    return event.virtualKey == vk::kMenu ? CharacterKey(event.character) : KeyText{};
+  }
+  const int modifiers = ModifiersOf(event.controlState);
+  if (auto key = KeyByVirtualKey(event.virtualKey, modifiers)) return std::move(*key);
+  return TypingKey(event, modifiers);
+}
+
 }  // namespace
 
 KeyText KeyForConsoleEvent(const ConsoleKeyEvent& event) {
-  if (!event.keyDown) {
-    // Alt+keypad digits deliver their character when Alt goes up.
-    return event.virtualKey == vk::kMenu ? PassedByPc(CharacterKey(event.character)) : KeyText{};
-  }
-  const int modifiers = ModifiersOf(event.controlState);
-  if (KeyText named = NamedKeyFor(event.virtualKey, modifiers); !named.empty()) {
-    return PassedByPc(std::move(named));
-  }
-  if (auto editing = EditingKey(event.virtualKey, modifiers))
-    return PassedByPc(std::move(*editing));
-  return PassedByPc(TypingKey(event, modifiers));
+  return PassedByPc(KeyForEvent(event));
 }
 
 }  // namespace quad3::windows

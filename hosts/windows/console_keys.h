@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/key_table.h"
+#include "console/pc_keys.h"
 
 namespace quad3::windows {
 

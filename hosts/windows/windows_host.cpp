@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/type_ahead.h"
@@ -204,8 +206,8 @@ struct WindowsHost::State {
   ConsoleGuard guard;
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   // Key presses at most kTypeAheadKeys of them; piped bytes all of them.
-  TypeAheadBuffer keys{keyboard ? TypeAheadBuffer::Source::kKeyTexts
-                                : TypeAheadBuffer::Source::kPipe};
+  TypeAheadBuffer keys;
+  PipedKeys piped;
   bool inputEnded = false;
   std::optional<Screen> latest;
   // Nothing is drawn before the program's first clear.
@@ -306,10 +308,11 @@ void WindowsHost::Resized() {
 
 ReadStatus WindowsHost::ReadKey(KeyText& key, Duration timeout) {
   State& s = *state_;
-  key = s.keys.Take(Now());
+  const auto take = [&] { return s.keyboard ? s.keys.Take() : s.piped.Take(Now()); };
+  key = take();
   if (key.empty() && !s.inputEnded) {
     s.inputEnded = s.keyboard ? !ReadConsoleKeys(timeout) : !ReadPipe(timeout);
-    key = s.keys.Take(Now());
+    key = take();
   }
   return key.empty() && s.inputEnded ? ReadStatus::kEndOfInput : ReadStatus::kOk;
 }
@@ -327,7 +330,7 @@ bool WindowsHost::ReadPipe(Duration timeout) {
   char bytes[256];
   DWORD count = 0;
   if (!ReadFile(s.in, bytes, sizeof bytes, &count, nullptr) || count == 0) return false;
-  s.keys.Feed(std::string_view(bytes, count), Now());
+  s.piped.Feed(std::string_view(bytes, count), Now());
   return true;
 }
 
@@ -336,28 +339,31 @@ bool WindowsHost::ReadConsoleKeys(Duration timeout) {
   const Duration deadline = Now() + timeout;
   const HANDLE handles[] = {s.in, s.guard.wakeEvent()};
   const DWORD handleCount = handles[1] != nullptr ? 2 : 1;
-  std::string keys;
+  std::vector<KeyText> keys;
+  const auto keep = [&] {
+    for (KeyText& key : keys) s.keys.Push(std::move(key));
+  };
   while (true) {
     // Ctrl+C from the control handler, the way a key press would have come.
     for (int n = s.guard.TakeCtrlC(); n > 0; --n) {
-      if (!s.noticeShown) keys += '\x03';
+      if (!s.noticeShown) keys.emplace_back(1, '\x03');
     }
     if (!keys.empty()) break;
     const Duration left = timeout < Duration{0} ? timeout : std::max(deadline - Now(), Duration{0});
     const DWORD ready = WaitForMultipleObjects(handleCount, handles, FALSE, WaitMilliseconds(left));
     if (ready == WAIT_TIMEOUT) break;
     if (ready == WAIT_FAILED || (ready == WAIT_OBJECT_0 && !TakeRecords(keys))) {
-      s.keys.Feed(keys, Now());
+      keep();
       return false;
     }
     if (!keys.empty()) break;
     if (timeout >= Duration{0} && Now() >= deadline) break;
   }
-  s.keys.Feed(keys, Now());
+  keep();
   return true;
 }
 
-bool WindowsHost::TakeRecords(std::string& out) {
+bool WindowsHost::TakeRecords(std::vector<KeyText>& out) {
   State& s = *state_;
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(s.in, &waiting)) return false;
@@ -373,7 +379,7 @@ bool WindowsHost::TakeRecords(std::string& out) {
     const KeyText key = KeyForConsoleEvent(EventOf(record.Event.KeyEvent));
     // Nobody answers a question they cannot see.
     if (key.empty() || s.noticeShown) continue;
-    for (int n = std::max<int>(1, record.Event.KeyEvent.wRepeatCount); n > 0; --n) out += key;
+    out.insert(out.end(), std::max<int>(1, record.Event.KeyEvent.wRepeatCount), key);
   }
   return true;
 }

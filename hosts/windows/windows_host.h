@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/host.h"
 
@@ -41,7 +42,7 @@ class WindowsHost final : public Host {
   // Puts what a pipe or file has into the type-ahead; false at its end.
   bool ReadPipe(Duration timeout);
   // Turns the waiting console records into keys; false when the console is gone.
-  bool TakeRecords(std::string& out);
+  bool TakeRecords(std::vector<KeyText>& out);
   void Resized();
   void Teardown();
 

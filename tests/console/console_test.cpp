@@ -7,6 +7,7 @@
 
 #include "console/rounding.h"
 #include "console/tone.h"
+#include "hosts/terminal/key_decoder.h"
 #include "tests/support/scripted_host.h"
 
 namespace quad3 {
@@ -234,9 +235,7 @@ TEST(KeyboardInput, KeyTextsFromAHostToldOfEachPress) {
   ScriptedHost host;
   using namespace std::string_literals;
   // Up, Escape, Ctrl+Up (not passed on), code 253 (swallowed), 7.
-  host.TypeKeyTexts().Type(
-      "\0H\x1b\0\x8d\xfd"s
-      "7");
+  host.Press({"\0H"s, "\x1b", "\0\x8d"s, "\xfd", "7"});
   Console console(host);
   EXPECT_EQ(console.PollKey(), "");
   EXPECT_EQ(console.PollKey(), "\0H"s);

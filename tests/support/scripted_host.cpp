@@ -3,23 +3,36 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
+
+#include "console/pc_keys.h"
+#include "hosts/terminal/terminal_keyboard.h"
 
 namespace quad3 {
 
 ScriptedHost::ScriptedHost(bool keyboard)
     : keyboard_(keyboard),
-      keys_(keyboard ? TypeAheadBuffer::Source::kKeyboard : TypeAheadBuffer::Source::kPipe,
-            std::numeric_limits<std::size_t>::max()) {}
+      typed_(MakeByteInput(keyboard, std::numeric_limits<std::size_t>::max())),
+      pressed_(std::numeric_limits<std::size_t>::max()) {}
 
-ScriptedHost& ScriptedHost::TypeKeyTexts() {
-  keys_ =
-      TypeAheadBuffer(TypeAheadBuffer::Source::kKeyTexts, std::numeric_limits<std::size_t>::max());
+ScriptedHost& ScriptedHost::Press(std::vector<KeyText> keys, Duration gap) {
+  script_.push_back({{}, std::move(keys), gap});
   return *this;
 }
 
 ScriptedHost& ScriptedHost::Type(std::string_view bytes, Duration gap) {
-  script_.push_back({std::string(bytes), gap});
+  script_.push_back({std::string(bytes), {}, gap});
   return *this;
+}
+
+KeyText ScriptedHost::TakeKey() {
+  KeyText key = pressed_.Take();
+  return key.empty() ? typed_->Take(now_) : key;
+}
+
+void ScriptedHost::Deliver(Chunk chunk) {
+  typed_->Feed(chunk.bytes, now_);
+  for (KeyText& key : chunk.pressed) pressed_.Push(PassedByPc(std::move(key)));
 }
 
 ScriptedHost& ScriptedHost::TypeAhead(std::string_view bytes) {
@@ -28,18 +41,18 @@ ScriptedHost& ScriptedHost::TypeAhead(std::string_view bytes) {
 }
 
 ReadStatus ScriptedHost::ReadKey(KeyText& key, Duration timeout) {
-  keys_.Feed(typedAhead_, now_);
+  typed_->Feed(typedAhead_, now_);
   typedAhead_.clear();
   const Duration deadline = now_ + timeout;
   while (true) {
-    key = keys_.Take(now_);
+    key = TakeKey();
     // A look at what is already there never picks up keys still to be typed:
     // the user types them while the program waits.
     if (!key.empty() || timeout == Duration{0}) return ReadStatus::kOk;
     if (timeout > Duration{0} && now_ >= deadline) return ReadStatus::kOk;
     std::optional<Duration> until;
     if (timeout > Duration{0}) until = deadline;
-    if (const auto resolves = keys_.Deadline()) {
+    if (const auto resolves = typed_->Deadline()) {
       until = std::min(until.value_or(*resolves), *resolves);
     }
     if (!script_.empty()) {
@@ -47,7 +60,7 @@ ReadStatus ScriptedHost::ReadKey(KeyText& key, Duration timeout) {
       if (!until || due <= *until) {
         now_ = due;
         lastDelivery_ = due;
-        keys_.Feed(script_.front().bytes, now_);
+        Deliver(std::move(script_.front()));
         script_.pop_front();
         continue;
       }

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -33,9 +34,9 @@ class ScriptedHost : public Host {
   ScriptedHost& Type(std::string_view bytes, Duration gap = std::chrono::milliseconds(1));
   // Bytes already typed before the program first looks at the keyboard.
   ScriptedHost& TypeAhead(std::string_view bytes);
-  // What is typed is key texts, as from a host told of each key press,
-  // rather than a terminal's bytes.
-  ScriptedHost& TypeKeyTexts();
+  // Keys pressed once the program waits for input, as a host told of each
+  // key press hands them on: the PC swallows some, and nothing is decoded.
+  ScriptedHost& Press(std::vector<KeyText> keys, Duration gap = std::chrono::milliseconds(1));
 
   const std::vector<ScheduledTone>& tones() const { return tones_; }
   // The same tones as frequency and the length in Tone's units (-1 for a
@@ -60,17 +61,24 @@ class ScriptedHost : public Host {
  private:
   struct Chunk {
     std::string bytes;
+    std::vector<KeyText> pressed;
     Duration gap;
   };
+
+  // The oldest key waiting, pressed or typed.
+  KeyText TakeKey();
+  void Deliver(Chunk chunk);
 
   bool keyboard_;
   Duration now_{0};
   Duration lastDelivery_{0};
   std::string typedAhead_;
   std::deque<Chunk> script_;
-  // Decoded as the terminal host decodes, but without a bound: a script is
-  // no typist outrunning the program.
-  TypeAheadBuffer keys_;
+  // Typed bytes are decoded as the terminal host decodes them, pressed keys
+  // kept as a key-event host keeps them, but neither with a bound: a script
+  // is no typist outrunning the program.
+  std::unique_ptr<ByteInput> typed_;
+  TypeAheadBuffer pressed_;
   std::vector<ScheduledTone> tones_;
   Screen shown_;
   bool finished_ = false;

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "console/key_table.h"
+#include "console/pc_keys.h"
 
 namespace quad3 {
 namespace {

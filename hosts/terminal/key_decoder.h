@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace quad3 {
+#include "console/key_text.h"
 
-// A key text: empty (no key), one character (code 1-255), or code 0 followed by a scan code.
-using KeyText = std::string;
+namespace quad3 {
 
 class KeyDecoder {
  public:

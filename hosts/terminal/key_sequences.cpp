@@ -1,48 +1,18 @@
-#include "console/key_table.h"
+#include "hosts/terminal/key_sequences.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "console/pc_keys.h"
 
 namespace quad3 {
 namespace {
 
-// A PC key: its scan code plain and with each modifier, as the BIOS reports
-// them (Alt wins over Ctrl, Ctrl over Shift), or for a key that types a
-// character, that character whatever the modifiers. Codes the PC does not
-// pass on (Ctrl+Up 141, Alt+arrows 152-163 ...) are kept as the PC has them
-// and filtered by IsPassedScanCode, so the PC's behaviour shows in one place.
-struct PcKey {
-  int plain = 0;
-  int shift = 0;
-  int ctrl = 0;
-  int alt = 0;
-  std::string_view text = {};
-};
-
-constexpr PcKey kUp{72, 72, 141, 152};
-constexpr PcKey kDown{80, 80, 145, 160};
-constexpr PcKey kLeft{75, 75, 115, 155};
-constexpr PcKey kRight{77, 77, 116, 157};
-constexpr PcKey kHome{71, 71, 119, 151};
-constexpr PcKey kEnd{79, 79, 117, 159};
-constexpr PcKey kPageUp{73, 73, 132, 153};
-constexpr PcKey kPageDown{81, 81, 118, 161};
-constexpr PcKey kInsert{82, 82, 146, 162};
-constexpr PcKey kDelete{83, 83, 147, 163};
-constexpr PcKey kBackTab{15, 15, 148, 165};
-
-constexpr PcKey FunctionKey(int number) {
-  if (number == 11) return {133, 135, 137, 139};
-  if (number == 12) return {134, 136, 138, 140};
-  const int i = number - 1;
-  return {59 + i, 84 + i, 94 + i, 104 + i};
-}
-
-constexpr PcKey Typed(std::string_view text) {
-  return {0, 0, 0, 0, text};
-}
+// The rows name the PC's keys as the PC's own table does.
+using namespace pc_keys;
 
 // One terminal form of a key. `form` is the sequence after Escape with its
 // parameters reduced to the key number: the introducer ("[" CSI, "O" SS3,
@@ -141,11 +111,6 @@ constexpr SequenceRow kSequences[] = {
     {"Od", kLeft, kCtrlModifier},
 };
 
-// The scan codes of Alt plus the key typing each character (letter case
-// does not matter to Alt), on the PC's US layout.
-constexpr std::string_view kAltRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890-="};
-constexpr int kAltRowFirstCode[] = {16, 30, 44, 120};
-
 // A sequence split into its parts: "[1;5A" is introducer "[", parameters
 // {1, 5}, final 'A'.
 struct ParsedSequence {
@@ -229,28 +194,7 @@ int ModifiersOf(const ParsedSequence& parsed) {
   return encoded >= 1 ? encoded - 1 : 0;
 }
 
-KeyText KeyWithModifiers(const PcKey& key, int modifiers) {
-  if (!key.text.empty()) return KeyText(key.text);
-  if (modifiers & (kAltModifier | kMetaModifier)) return ExtendedKey(key.alt);
-  if (modifiers & kCtrlModifier) return ExtendedKey(key.ctrl);
-  if (modifiers & kShiftModifier) return ExtendedKey(key.shift);
-  return ExtendedKey(key.plain);
-}
-
-// In the order of NamedKey; Tab's plain form is its character.
-constexpr PcKey kNamedKeys[] = {kUp,     kDown,     kLeft,   kRight,  kHome,   kEnd,
-                                kPageUp, kPageDown, kInsert, kDelete, kBackTab};
-
 }  // namespace
-
-KeyText NamedKeyText(NamedKey key, int modifiers) {
-  if (key == NamedKey::kTab && modifiers == kNoModifier) return KeyText(1, '\t');
-  return KeyWithModifiers(kNamedKeys[static_cast<int>(key)], modifiers);
-}
-
-KeyText FunctionKeyText(int number, int modifiers) {
-  return KeyWithModifiers(FunctionKey(number), modifiers);
-}
 
 KeyText KeyForSequence(std::string_view sequence, int extraModifiers) {
   const auto parsed = Parse(sequence);
@@ -260,45 +204,6 @@ KeyText KeyForSequence(std::string_view sequence, int extraModifiers) {
                                 [&](const SequenceRow& r) { return r.form == form; });
   if (row == std::end(kSequences)) return {};
   return KeyWithModifiers(row->key, ModifiersOf(*parsed) | row->modifiers | extraModifiers);
-}
-
-KeyText AltKeyFor(char c) {
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (std::size_t row = 0; row < std::size(kAltRows); ++row) {
-    const auto column = kAltRows[row].find(c);
-    if (column != std::string_view::npos) {
-      return ExtendedKey(kAltRowFirstCode[row] + static_cast<int>(column));
-    }
-  }
-  return {};
-}
-
-bool IsPassedScanCode(int scanCode) {
-  constexpr std::array<std::pair<int, int>, 9> kPassed = {{
-      {3, 3},
-      {15, 25},
-      {30, 38},
-      {44, 50},
-      {59, 68},
-      {71, 73},
-      {75, 75},
-      {77, 77},
-      {79, 140},
-  }};
-  return std::any_of(kPassed.begin(), kPassed.end(), [&](const auto& range) {
-    return scanCode >= range.first && scanCode <= range.second;
-  });
-}
-
-KeyText PassedByPc(KeyText key) {
-  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(key[i]); };
-  if (key.size() == 1 && code(0) == 253) return {};
-  if (key.size() == 2 && key[0] == '\0' && !IsPassedScanCode(code(1))) return {};
-  return key;
-}
-
-KeyText ExtendedKey(int scanCode) {
-  return KeyText{'\0', static_cast<char>(scanCode)};
 }
 
 }  // namespace quad3

@@ -1,10 +1,12 @@
-#include "console/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "hosts/terminal/terminal_keyboard.h"
 
 namespace quad3 {
 namespace {
@@ -209,6 +211,25 @@ TEST(KeyDecoder, OverLongSequenceIsNotKeptAndStopsDroppingAfterAPause) {
   decoder.Feed("2", milliseconds(5));
   decoder.Feed("3", milliseconds(40));
   EXPECT_EQ(Drain(decoder, milliseconds(40)), Keys{"3"});
+}
+
+// The type-ahead's bound counts keys, not bytes: a sequence is one key, and
+// a lone Escape becomes one once its deadline has passed.
+TEST(TerminalKeyboard, CountsDecodedKeys) {
+  TerminalKeyboard keyboard;
+  std::string arrows;
+  for (std::size_t i = 0; i < kTypeAheadKeys; ++i) arrows += "\x1b[A";
+  keyboard.Feed(arrows + "\x1b[B", milliseconds(0));
+  Keys keys;
+  for (KeyText key; !(key = keyboard.Take(milliseconds(0))).empty();) keys.push_back(key);
+  EXPECT_EQ(keys, Keys(kTypeAheadKeys, Ext(72)));
+
+  keyboard.Feed("\x1b", milliseconds(100));
+  EXPECT_EQ(keyboard.Take(milliseconds(100)), "");
+  ASSERT_TRUE(keyboard.Deadline().has_value());
+  EXPECT_EQ(*keyboard.Deadline(), milliseconds(100) + KeyDecoder::kEscapeTimeout);
+  EXPECT_EQ(keyboard.Take(*keyboard.Deadline()), "\x1b");
+  EXPECT_FALSE(keyboard.Deadline().has_value());
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
-#include "console/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "console/cp437.h"
-#include "console/key_table.h"
+#include "console/pc_keys.h"
+#include "hosts/terminal/key_sequences.h"
 
 // Terminal input is split into keys by the ECMA-48 grammar: Escape, an
 // introducer ('[' CSI or 'O' SS3), parameter bytes 0x30-0x3F, intermediate
 // bytes 0x20-0x2F and a final byte 0x40-0x7E. This file only finds where each
-// key's bytes end; key_table says what a sequence means.
+// key's bytes end; key_sequences says what a sequence means.
 //
 // Time decides only what the bytes cannot: bytes that could still grow into
 // a longer key wait until kEscapeTimeout has passed since the newest byte
@@ -164,13 +165,11 @@ MaybeStep ScanUtf8(std::string_view bytes, bool stale) {
     case Utf8Character::Status::kValid:
       break;
   }
-  const auto code = UnicodeToCp437(character.codePoint);
-  if (!code) return Step{character.length, {}};
-  return Step{character.length, KeyText(1, static_cast<char>(*code))};
+  return Step{character.length, CharacterKeyText(character.codePoint)};
 }
 
 KeyText AsciiKey(char c) {
-  if (c == '\0') return ExtendedKey(3);  // Ctrl+@, as the PC gives it
+  if (c == '\0') return CtrlKeyFor('2');  // NUL, typed as Ctrl+2 (Ctrl+@)
   if (c == '\x7f') return KeyText(1, '\b');
   return KeyText(1, c);
 }
