@@ -1,6 +1,7 @@
 # The layers as the build must keep them: no file of the program's own layers
-# includes a platform header, and the program links exactly one host and not
-# the test host.
+# includes a platform header, the console models the PC and knows nothing of
+# terminals (no escape-sequence decoding: no decoder, no sequence rows), and
+# the program links exactly one host and not the test host.
 #   cmake -DROOT=<source tree> -DPROGRAM_LIBRARIES=<libraries, comma-separated> -P check_layers.cmake
 
 cmake_minimum_required(VERSION 3.20)
@@ -25,6 +26,19 @@ foreach(layer console screen quad app)
   endforeach()
 endforeach()
 
+# The decoder's names, and a sequence written as a terminal sends it: "\x1b[",
+# or a row's form after the Escape ("[A", "[1;5C", "[15~", "OP").
+set(escape_decoding
+  "KeyDecoder|KeyForSequence|\"(\\\\x1b|\\\\033)[[O]|\"(\\[\\[?[0-9;]*[A-Za-z~$^@]|O[A-Za-z])\"")
+file(GLOB_RECURSE sources "${ROOT}/console/*.h" "${ROOT}/console/*.cpp")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" lines REGEX "${escape_decoding}")
+  if(lines)
+    file(RELATIVE_PATH name "${ROOT}" "${source}")
+    list(APPEND faults "${name} decodes escape sequences, which is a terminal host's work")
+  endif()
+endforeach()
+
 foreach(test_host scripted_host test_support)
   if(test_host IN_LIST PROGRAM_LIBRARIES)
     list(APPEND faults "the program links the test host (${test_host})")
@@ -42,4 +56,5 @@ if(faults)
   message(FATAL_ERROR "layer check failed:\n  ${report}")
 endif()
 message(STATUS "layer check passed: no platform header in console, screen, quad or app; "
+  "no escape-sequence decoding in console; "
   "the program links ${hosts} and no test host")
