@@ -11,8 +11,7 @@
 
 namespace quad3 {
 
-// Modifier bits. Their values are xterm's (a sequence's modifier parameter
-// is 1 + bits), so a terminal's parameter maps straight onto them.
+// The modifier keys held with a key, as bits. Meta counts as Alt.
 enum KeyModifier : int {
   kNoModifier = 0,
   kShiftModifier = 1,

@@ -184,7 +184,8 @@ int ModifiersOf(const ParsedSequence& parsed) {
   }
   const auto& p = parsed.parameters;
   // "1;5A" and "5;5~": the modifier follows the key number. Old SS3 forms
-  // ("O5P") carry the modifier alone.
+  // ("O5P") carry the modifier alone. xterm encodes it as 1 + the bits of
+  // KeyModifier, whose values are chosen to match.
   int encoded = 1;
   if (p.size() >= 2) {
     encoded = p[1];
