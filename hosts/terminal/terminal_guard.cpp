@@ -9,24 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 
 namespace quad3 {
 namespace {
 
-// Signals that end the program. Their handler only leaves word (a flag and a
-// byte in the wake-up pipe) and is installed without SA_RESTART, so that it
-// also cuts short a write to a terminal that stopped reading; the host then
-// puts the terminal back and raises the signal again with its default action,
-// so the parent sees what happened. SIGINT can still come from the keyboard
-// when only the output is a terminal.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-// The terminal is put back from the handler itself, then the signal raised again.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Signals whose handlers write to the terminal or its settings, held off
 // while the host writes or restores.
-constexpr int kHeldSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kHeldSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 
 constexpr char kResized = 'W';
 constexpr char kResumed = 'C';
@@ -47,14 +37,12 @@ struct Shared {
   volatile sig_atomic_t ending = 0;
   char restore[TerminalGuard::kMaxRestoreLength] = {};
   std::size_t restoreLength = 0;
-  // What the signals taken were set to at start, to put back; the SIGPIPE
-  // disposition and every handled signal at most once.
+  // What the signals taken were set to at start, to put back; each at most once.
   struct Previous {
     int sig;
     struct sigaction action;
   };
-  Previous previous[1 + std::size(kEndingSignals) + std::size(kCrashSignals) +
-                    std::size(kHeldSignals)] = {};
+  Previous previous[NSIG] = {};
   std::size_t taken = 0;
   // Whether the held signals are held for good, and the mask that the waits
   // let them through with: the one found at start.
@@ -98,9 +86,11 @@ void Wake(char event) {
   if (g.wakeWrite >= 0) (void)!write(g.wakeWrite, &event, 1);
 }
 
+// Filled in once, before any handler that reads it is installed.
+SignalRole gRoles[NSIG] = {};
+
 bool Ending(int sig) {
-  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), sig) !=
-         std::end(kEndingSignals);
+  return sig > 0 && sig < NSIG && gRoles[sig] == SignalRole::kEnd;
 }
 
 // Sets the handler of `sig`, and where `previous` is given what it was.
@@ -161,16 +151,16 @@ void OnCrash(int sig) {
   RaiseAgain(sig);
 }
 
-void OnStop(int) {
+void OnStop(int sig) {
   const int savedErrno = errno;
   RestoreFromSignal();
   g.suspended = 1;
-  SetDisposition(SIGTSTP, SIG_DFL);
-  Unblock(SIGTSTP);
-  raise(SIGTSTP);
+  SetDisposition(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);
   // Here after SIGCONT, or at once when the stop was refused (an orphaned
   // process group may not stop).
-  SetDisposition(SIGTSTP, OnStop);
+  SetDisposition(sig, OnStop);
   ResumeFromSignal();
   errno = savedErrno;
 }
@@ -205,9 +195,28 @@ void Take(int sig, void (*handler)(int)) {
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kEndingSignals) sigaddset(&set, sig);
-  for (int sig : kHeldSignals) sigaddset(&set, sig);
+  for (const SignalRule& rule : SignalTable()) {
+    if (rule.role != SignalRole::kCrash) sigaddset(&set, rule.sig);
+  }
   return set;
+}
+
+void (*HandlerFor(SignalRole role))(int) {
+  switch (role) {
+    case SignalRole::kEnd:
+      return OnEndingSignal;
+    case SignalRole::kCrash:
+      return OnCrash;
+    case SignalRole::kStop:
+      return OnStop;
+    case SignalRole::kContinue:
+      return OnContinue;
+    case SignalRole::kResize:
+      return OnResize;
+    case SignalRole::kIgnore:
+      break;
+  }
+  return SIG_IGN;
 }
 
 sigset_t HeldSignals() {
@@ -239,6 +248,43 @@ class Blocked {
 
 }  // namespace
 
+std::vector<SignalRule> SignalTable() {
+  std::vector<SignalRule> table = {
+      // Asked to end, by a person, a shell or a timer.
+      {SIGTERM, SignalRole::kEnd},
+      {SIGHUP, SignalRole::kEnd},
+      {SIGINT, SignalRole::kEnd},
+      {SIGQUIT, SignalRole::kEnd},
+      {SIGUSR1, SignalRole::kEnd},
+      {SIGUSR2, SignalRole::kEnd},
+      {SIGALRM, SignalRole::kEnd},
+      {SIGVTALRM, SignalRole::kEnd},
+      {SIGPROF, SignalRole::kEnd},
+      {SIGIO, SignalRole::kEnd},
+      {SIGPWR, SignalRole::kEnd},
+      {SIGSTKFLT, SignalRole::kEnd},
+      {SIGXCPU, SignalRole::kEnd},
+      // Faults: returning from the handler would run the faulting instruction again.
+      {SIGSEGV, SignalRole::kCrash},
+      {SIGBUS, SignalRole::kCrash},
+      {SIGFPE, SignalRole::kCrash},
+      {SIGILL, SignalRole::kCrash},
+      {SIGABRT, SignalRole::kCrash},
+      {SIGTRAP, SignalRole::kCrash},
+      {SIGSYS, SignalRole::kCrash},
+      {SIGTSTP, SignalRole::kStop},
+      {SIGTTIN, SignalRole::kStop},
+      {SIGTTOU, SignalRole::kStop},
+      {SIGCONT, SignalRole::kContinue},
+      {SIGWINCH, SignalRole::kResize},
+      {SIGPIPE, SignalRole::kIgnore},
+      {SIGXFSZ, SignalRole::kIgnore},
+  };
+  // The C library's own real-time signals lie below SIGRTMIN and cannot be taken.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) table.push_back({sig, SignalRole::kEnd});
+  return table;
+}
+
 TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore) {
   // Cut short, it would leave a mode on after a signal: refuse before
   // anything is changed.
@@ -255,8 +301,13 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
   g.restoreLength = restore.size();
   std::memcpy(g.restore, restore.data(), g.restoreLength);
 
-  // A vanished reader must show up as a failed write, not end the program.
-  Take(SIGPIPE, SIG_IGN);
+  const std::vector<SignalRule> table = SignalTable();
+  for (const SignalRule& rule : table) gRoles[rule.sig] = rule.role;
+  // A vanished reader or a file-size limit must show up as a failed write,
+  // not end the program.
+  for (const SignalRule& rule : table) {
+    if (rule.role == SignalRole::kIgnore) Take(rule.sig, SIG_IGN);
+  }
   if (inputFd < 0 && outputFd < 0) return;
 
   int wake[2];
@@ -268,11 +319,9 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
     const termios raw = RawFrom(g.saved);
     if (tcsetattr(inputFd, TCSANOW, &raw) == 0) g.rawOn = 1;
   }
-  for (int sig : kEndingSignals) Take(sig, OnEndingSignal);
-  for (int sig : kCrashSignals) Take(sig, OnCrash);
-  Take(SIGTSTP, OnStop);
-  Take(SIGCONT, OnContinue);
-  Take(SIGWINCH, OnResize);
+  for (const SignalRule& rule : table) {
+    if (rule.role != SignalRole::kIgnore) Take(rule.sig, HandlerFor(rule.role));
+  }
   // From now on those handlers run only inside the host's waits, which let
   // them through (waitMask): never in the middle of a write, and no write
   // needs to hold them off.
@@ -291,12 +340,19 @@ void TerminalGuard::SetModesOn(bool on) {
   g.modesOn = on ? 1 : 0;
 }
 
-void TerminalGuard::Release() {
+// Outside the host's waits, where a stop and a return from it are held off:
+// none can turn raw mode on again in between.
+void TerminalGuard::PutTerminalBack() {
   if (!owner_) return;
-  owner_ = false;
   g.modesOn = 0;
   if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
   g.rawOn = 0;
+}
+
+void TerminalGuard::Release() {
+  if (!owner_) return;
+  PutTerminalBack();
+  owner_ = false;
   // Handlers gone before the pipe they write to is.
   for (std::size_t i = g.taken; i > 0; --i) {
     sigaction(g.previous[i - 1].sig, &g.previous[i - 1].action, nullptr);
@@ -309,6 +365,15 @@ void TerminalGuard::Release() {
   const sigset_t found = g.waitMask;
   g = Shared{};
   if (holding) pthread_sigmask(SIG_SETMASK, &found, nullptr);
+}
+
+bool TerminalGuard::StopForBackgroundRead() {
+  if (!owner_ || g.inputFd < 0) return false;
+  const pid_t foreground = tcgetpgrp(g.inputFd);
+  if (foreground <= 0 || foreground == getpgrp()) return false;
+  const bool taken = std::any_of(g.previous, g.previous + g.taken,
+                                 [](const Shared::Previous& p) { return p.sig == SIGTTIN; });
+  return taken && kill(getpid(), SIGTTIN) == 0;
 }
 
 const sigset_t* TerminalGuard::waitMask() const {

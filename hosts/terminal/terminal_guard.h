@@ -9,8 +9,37 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace quad3 {
+
+// What the program does with a signal it takes.
+enum class SignalRole {
+  // Ends the program once the host has put the terminal back; the handler
+  // only leaves word, and cuts short a write that is held up.
+  kEnd,
+  // Raised by a fault (or sent as if it were one): the handler puts the
+  // terminal back itself and ends the program at once.
+  kCrash,
+  // Stops the program with the terminal put back; raw again on SIGCONT.
+  kStop,
+  kContinue,
+  kResize,
+  // Ignored, so that the write it stands for fails instead (a vanished
+  // reader, a file-size limit).
+  kIgnore,
+};
+
+struct SignalRule {
+  int sig;
+  SignalRole role;
+};
+
+// Every signal the program takes and what it does with it: each one up to
+// SIGRTMAX whose default would end the program and that the C library lets a
+// program catch, besides those it stops, continues or resizes on. Read by
+// the code that installs the handlers, and by the tests.
+std::vector<SignalRule> SignalTable();
 
 struct TerminalEvents {
   bool resized = false;
@@ -36,16 +65,25 @@ class TerminalGuard {
 
   // Whether the output terminal's modes are on, so a signal must switch them off.
   void SetModesOn(bool on);
-  // Puts the saved settings back (idempotent), then the signal dispositions
-  // found at start.
+  // Puts the saved settings back and leaves raw mode and the modes off for
+  // good; the handlers stay, so an ending signal still ends a final write
+  // that is held up. Idempotent.
+  void PutTerminalBack();
+  // PutTerminalBack, then the signal dispositions found at start.
   void Release();
+
+  // A read of the input terminal from the background fails while SIGTTIN is
+  // held off: this sends it, so that the next wait stops the program as the
+  // kernel would have. False when the program is in the foreground or does
+  // not take SIGTTIN (found ignored at start), and the failure stands.
+  bool StopForBackgroundRead();
 
   // The read end of the wake-up pipe, or -1 when no handler can write to it.
   int wakeFd() const { return wakeRead_; }
   // Drains the wake-up pipe.
   TerminalEvents TakeEvents();
 
-  // The signal (TERM, HUP, INT or QUIT) that asked the program to end, or 0.
+  // The signal of the kEnd role that asked the program to end, or 0.
   int EndingSignal() const;
   // Puts the terminal back at once, its settings first and the restore string
   // as far as the terminal takes it, then ends the program by `sig`.
