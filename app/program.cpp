@@ -52,11 +52,12 @@ void ShowFarewell(Console& console) {
   console.PutLine(kFarewell);
 }
 
-}  // namespace
-
-std::string AskYesNo(Console& console, std::string_view question, float row, float column) {
+void PutQuestion(Console& console, std::string_view question, float row, float column) {
   console.Locate(Whole(row), Whole(column));
   console.PutLine(question);
+}
+
+std::string AwaitYesOrNo(Console& console) {
   std::size_t position = 0;
   while (position == 0) {
     const KeyText key = console.PollKey();
@@ -72,13 +73,23 @@ std::string AskYesNo(Console& console, std::string_view question, float row, flo
   return std::string(1, kAnswers[position - 1]);
 }
 
+}  // namespace
+
+std::string AskYesNo(Console& console, std::string_view question, float row, float column) {
+  PutQuestion(console, question, row, column);
+  return AwaitYesOrNo(console);
+}
+
 void MainProgram(Console& console) {
   ShowIntroduction(console);
   std::string answer = AskYesNo(console, kFirstQuestion, kQuestionRow, kQuestionColumn);
   if (answer != "N") {
     do {
       RunDesignPass(console);
-      answer = AskYesNo(console, kAnotherQuestion, kQuestionRow, kQuestionColumn);
+      // Each design goes on the record as soon as it is asked about.
+      PutQuestion(console, kAnotherQuestion, kQuestionRow, kQuestionColumn);
+      console.Record();
+      answer = AwaitYesOrNo(console);
     } while (answer == "Y");
   }
   ShowFarewell(console);

@@ -102,7 +102,14 @@ void Console::Sound(ToneSignal signal) {
   for (const ToneStep& tone : signal) Tone(tone.frequency, tone.units);
 }
 
+void Console::Record() {
+  host_.Record(screen_);
+  recorded_ = screen_;
+}
+
+// The final screen goes on the record too, unless it is the one recorded last.
 void Console::ExitProgram() {
+  if (!recorded_ || !recorded_->SameCells(screen_)) host_.Record(screen_);
   screen_.SetCursorShape(initialCursor_.start, initialCursor_.stop);
   screen_.SetCursorVisible(true);
   host_.SilenceTone();

@@ -38,6 +38,8 @@ class Console {
   void Tone(double frequency, double duration);
   // Each tone of `signal` in turn, through Tone.
   void Sound(ToneSignal signal);
+  // Puts the screen on the host's record of the session.
+  void Record();
   [[noreturn]] void ExitProgram();
 
   const Screen& screen() const { return screen_; }
@@ -60,6 +62,8 @@ class Console {
   bool lastPollWasEmpty_ = false;
   // What the host was last shown; none since a clear it has yet to draw.
   std::optional<Screen> presented_;
+  // What was recorded last, if anything.
+  std::optional<Screen> recorded_;
 };
 
 }  // namespace quad3

@@ -65,8 +65,16 @@ class Host {
   // Stops a tone that is still sounding.
   virtual void SilenceTone() = 0;
 
-  // The program ends with `screen` as the final picture. Returns the exit
-  // status: 0, or 1 when the screen could not be written.
+  // Puts `screen` on the record of the session: where the output is not the
+  // screen, it is written there as text. Returns at once; a host showing a
+  // live screen writes it as the output takes it, so that a reader that
+  // stopped reading holds up neither the screen nor the keys.
+  virtual void Record(const Screen& screen) = 0;
+
+  // The program ends with `screen` as the final picture. The host puts its
+  // display back, then writes the rest of the record. Returns the exit
+  // status: 0, or 1 when the screen or the record could not be written or the
+  // keys could not be read.
   virtual int Finish(const Screen& screen) = 0;
 };
 

@@ -63,6 +63,8 @@ class Screen {
   static Screen FromText(std::string_view utf8);
 
   bool operator==(const Screen&) const = default;
+  // The same codes in every cell, wherever the cursor.
+  bool SameCells(const Screen& other) const { return cells_ == other.cells_; }
 
  private:
   void ScrollWindow();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,15 +25,30 @@ constexpr std::string_view kDumbTerminal =
     "quad3: this terminal (TERM=dumb) cannot show a full screen; run it in a terminal emulator, "
     "or pipe keys in and redirect its output\n";
 
+constexpr std::string_view kNoTerminal = "quad3: no terminal to draw the screen on\n";
+
+void SayOnStandardError(std::string_view message) {
+  if (write(STDERR_FILENO, message.data(), message.size()) < 0) {
+    // Nowhere left to say it; the exit status still does.
+  }
+}
+
+struct ClosedAtStart {
+  bool output = false;
+};
+
 // A closed standard descriptor would be taken by the first file the program
 // opens, and a wake-up pipe as standard input waits for good. Each one
 // closed is opened on /dev/null first: a closed standard input then reads as
-// the end of the input. One poll finds them all.
-void OpenClosedStandardDescriptors() {
+// the end of the input. A closed output is remembered: what is written there
+// is lost, which is a failure. One poll finds them all.
+ClosedAtStart OpenClosedStandardDescriptors() {
+  ClosedAtStart closed;
   pollfd standard[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
-  if (poll(standard, 3, 0) < 0) return;
+  if (poll(standard, 3, 0) < 0) return closed;
   for (const pollfd& fd : standard) {
     if ((fd.revents & POLLNVAL) == 0) continue;
+    if (fd.fd == STDOUT_FILENO) closed.output = true;
     // The lowest free descriptor, which is this one: those below it are open by now.
     const int opened = open("/dev/null", fd.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd.fd) {
@@ -40,25 +56,52 @@ void OpenClosedStandardDescriptors() {
       close(opened);
     }
   }
+  return closed;
+}
+
+bool SameDevice(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
+// The terminal the user types on, for the screen when the output goes
+// elsewhere: the controlling one, or else (a program started by setsid, say)
+// the one standard input names, if that name still leads to it. -1 if neither.
+int OpenKeyboardTerminal() {
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+  if (const int tty = open("/dev/tty", kFlags); tty >= 0) return tty;
+  const char* name = ttyname(STDIN_FILENO);
+  if (name == nullptr) return -1;
+  const int named = open(name, kFlags);
+  if (named >= 0 && !SameDevice(named, STDIN_FILENO)) {
+    close(named);
+    return -1;
+  }
+  return named;
 }
 
 }  // namespace
 
 std::unique_ptr<Host> MakePlatformHost() {
-  OpenClosedStandardDescriptors();
+  const ClosedAtStart closed = OpenClosedStandardDescriptors();
   const bool keysTyped = isatty(STDIN_FILENO) == 1;
   const bool outputShown = isatty(STDOUT_FILENO) == 1;
   if ((keysTyped || outputShown) && TerminalIsDumb()) {
-    if (write(STDERR_FILENO, kDumbTerminal.data(), kDumbTerminal.size()) < 0) {
-      // Nowhere left to say it; the exit status still does.
-    }
+    SayOnStandardError(kDumbTerminal);
     return nullptr;
   }
   TerminalStreams streams{.keys = STDIN_FILENO, .screen = STDOUT_FILENO};
+  streams.textClosed = closed.output;
   if (keysTyped && !outputShown) {
     // Output redirected at a terminal: the user still types, so the screen
-    // goes to the controlling terminal and only the final text to the output.
-    streams.screen = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // goes to that terminal and only the record to the output. Typing blind
+    // is no use: with no terminal to draw on, nothing is touched.
+    streams.screen = OpenKeyboardTerminal();
+    if (streams.screen < 0) {
+      SayOnStandardError(kNoTerminal);
+      return nullptr;
+    }
     streams.closeScreen = true;
     streams.text = STDOUT_FILENO;
   } else if (!outputShown) {

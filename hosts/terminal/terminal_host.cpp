@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -46,6 +47,11 @@ std::string SignalRestoreSequence(const TerminalProfile& profile) {
 // beyond the type-ahead's room are dropped), so the kernel holds nothing back.
 constexpr std::size_t kReadAll = std::numeric_limits<std::size_t>::max();
 
+void SayOnStandardError(const std::string& line) {
+  const std::string message = line + "\n";
+  (void)!write(STDERR_FILENO, message.data(), message.size());
+}
+
 }  // namespace
 
 TerminalStreams StreamsFor(int inputFd, int outputFd) {
@@ -75,6 +81,7 @@ TerminalHost::TerminalHost(const TerminalStreams& streams, const ToneOutputFacto
              SignalRestoreSequence(profile)),
       wait_{MakeByteInput(streams_.inputTty)},
       notice_{.tooSmall = streams_.outputTty ? SizeTooSmall(streams_.out) : std::nullopt},
+      recordError_(streams_.text >= 0 && streams.textClosed ? EBADF : 0),
       tones_(makeTones(streams_.out, bell_)) {}
 
 void TerminalHost::MarkModes() {
@@ -134,14 +141,14 @@ void TerminalHost::EndIfSignalled() {
 
 void TerminalHost::Flush() {
   if (pending_.empty()) return;
-  if (writeError_ == 0) WriteOut(streams_.screenOut, pending_);
+  if (writeError_ == 0) writeError_ = WriteOut(streams_.screenOut, pending_);
   pending_.clear();
 }
 
 // Signals that write to the terminal wait until all of it is out, so none
 // lands inside an escape sequence; a signal that ends the program cuts short
 // a write that the terminal or a reader holds up.
-void TerminalHost::WriteOut(int fd, std::string_view bytes) {
+int TerminalHost::WriteOut(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     const int error = errno;
@@ -151,10 +158,10 @@ void TerminalHost::WriteOut(int fd, std::string_view bytes) {
     } else if (written < 0 && error == EAGAIN) {
       WaitWritable(fd);
     } else if (written == 0 || error != EINTR) {
-      if (writeError_ == 0) writeError_ = written < 0 ? error : EIO;
-      return;
+      return written < 0 ? error : EIO;
     }
   }
+  return 0;
 }
 
 void TerminalHost::WaitWritable(int fd) {
@@ -192,24 +199,36 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
 
 void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   const bool watchInput = wanted > 0 && !wait_.inputEnded;
-  pollfd fds[2] = {{guard_.wakeFd(), POLLIN, 0}, {streams_.in, POLLIN, 0}};
+  // A record waiting behind a slow reader goes out as the reader takes it.
+  const bool watchRecord = !record_.empty();
+  pollfd fds[3] = {{guard_.wakeFd(), POLLIN, 0},
+                   {watchInput ? streams_.in : -1, POLLIN, 0},
+                   {watchRecord ? streams_.text : -1, POLLOUT, 0}};
   timespec wait{};
   if (until) wait = ToTimespec(*until - Now());
   // Stops, resumes and resizes are let through here, while nothing is half written.
-  const int ready = ppoll(fds, watchInput ? 2 : 1, until ? &wait : nullptr, guard_.waitMask());
+  const int ready = ppoll(fds, 3, until ? &wait : nullptr, guard_.waitMask());
   // Interrupted: a handler ran, and has left word in the pipe.
   AfterWake(ready < 0 || (ready > 0 && fds[0].revents != 0));
-  if (ready <= 0 || !watchInput || fds[1].revents == 0) return;
+  if (ready <= 0) return;
+  if (fds[2].revents != 0) WriteRecordWithoutWaiting();
+  if (fds[1].revents == 0) return;
   char bytes[256];
   const ssize_t count = read(streams_.in, bytes, std::min(sizeof bytes, wanted));
   if (count > 0) {
     // Nobody answers a question they cannot see; a script's keys are all kept.
     if (notice_.shown && streams_.inputTty) return;
     wait_.keys->Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
-  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    // 0 is the end of a pipe or file, EIO a terminal that hung up.
-    wait_.inputEnded = true;
+    return;
   }
+  const int error = count == 0 ? 0 : errno;
+  if (error == EINTR || error == EAGAIN) return;
+  // A read from the background: stop as the kernel would have stopped us.
+  if (error == EIO && streams_.inputTty && guard_.StopForBackgroundRead()) return;
+  // 0 is the end of a pipe or file, EIO a terminal that hung up; anything
+  // else (a directory, a descriptor not open for reading) a failure.
+  wait_.inputEnded = true;
+  if (error != 0 && !(error == EIO && streams_.inputTty)) readError_ = error;
 }
 
 void TerminalHost::AfterWake(bool woken) {
@@ -245,24 +264,75 @@ void TerminalHost::SilenceTone() {
   if (tones_) tones_->Silence();
 }
 
-int TerminalHost::Finish(const Screen& screen) {
-  if (streams_.outputTty) Show(screen);
-  if (streams_.text >= 0) ending_.finalText = PlainText(screen, profile_);
-  ending_.finished = true;
-  Teardown();
-  if (writeError_ == 0) return 0;
-  // A reader that has gone away needs no telling.
-  if (writeError_ != EPIPE) {
-    const std::string message =
-        std::string("quad3: cannot write the screen: ") + std::strerror(writeError_) + "\n";
-    (void)!write(STDERR_FILENO, message.data(), message.size());
-  }
-  return 1;
+// Where the output is not the screen, the record is written at once with
+// keys from a script (which then simply wait for it); behind a live screen it
+// waits in the program and goes out in the host's waits, so that a reader
+// that stopped reading holds up neither the screen nor the keys.
+void TerminalHost::Record(const Screen& screen) {
+  if (streams_.text < 0 || recordError_ != 0) return;
+  record_ += PlainText(screen, profile_);
+  if (!streams_.outputTty) WriteRecord();
 }
 
-// Modes off in reverse order, then the input settings as they were saved,
-// then the signal dispositions; the held signals wait until all of it is
-// done. The sound goes last: the terminal is never kept waiting for a device.
+void TerminalHost::RecordFailed(int error) {
+  if (recordError_ == 0) recordError_ = error;
+  record_.clear();
+}
+
+// At most PIPE_BUF bytes at a time, and only once poll says there is room:
+// a pipe then takes them whole, so the blocking descriptor never blocks.
+void TerminalHost::WriteRecordWithoutWaiting() {
+  while (!record_.empty()) {
+    pollfd room{streams_.text, POLLOUT, 0};
+    if (poll(&room, 1, 0) != 1) return;
+    if ((room.revents & POLLOUT) == 0) {
+      if ((room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) RecordFailed(EPIPE);
+      return;
+    }
+    const ssize_t written =
+        write(streams_.text, record_.data(), std::min<std::size_t>(record_.size(), PIPE_BUF));
+    if (written > 0) {
+      record_.erase(0, static_cast<std::size_t>(written));
+    } else if (written == 0 || (errno != EINTR && errno != EAGAIN)) {
+      RecordFailed(written < 0 ? errno : EIO);
+    } else {
+      return;
+    }
+  }
+}
+
+void TerminalHost::WriteRecord() {
+  if (const int error = WriteOut(streams_.text, record_)) RecordFailed(error);
+  record_.clear();
+}
+
+int TerminalHost::Finish(const Screen& screen) {
+  if (streams_.outputTty) Show(screen);
+  ending_.finished = true;
+  Teardown();
+  return ending_.status;
+}
+
+// Said while a file-size limit still makes a write fail instead of ending the program.
+void TerminalHost::ReportFailures() {
+  const int writeError = writeError_ != 0 ? writeError_ : recordError_;
+  if (writeError != 0) ending_.status = 1;
+  // A reader that has gone away needs no telling.
+  if (writeError != 0 && writeError != EPIPE) {
+    SayOnStandardError(std::string("quad3: cannot write the screen: ") + std::strerror(writeError));
+  }
+  if (readError_ != 0) {
+    ending_.status = 1;
+    SayOnStandardError(std::string("quad3: cannot read the keys: ") + std::strerror(readError_));
+  }
+}
+
+// Modes off in reverse order and the prompt's line made ready, then the
+// input settings as they were saved, before the rest of the record: a
+// reader that holds it up holds up no terminal, and the keys that end the
+// program work there again. The signal dispositions go after it, the held
+// signals waiting until all of it is done. The sound goes last: the
+// terminal is never kept waiting for a device.
 void TerminalHost::Teardown() {
   if (ending_.done) return;
   ending_.done = true;
@@ -277,8 +347,13 @@ void TerminalHost::Teardown() {
     }
   }
   Flush();
-  // Still under the signal settings that keep a closed pipe from ending the program.
-  if (streams_.text >= 0) WriteOut(streams_.text, ending_.finalText);
+  guard_.PutTerminalBack();
+  // Still under the signal settings that keep a closed pipe or a file-size
+  // limit from ending the program.
+  if (ending_.finished) {
+    if (recordError_ == 0) WriteRecord();
+    ReportFailures();
+  }
   guard_.Release();
   tones_.reset();
 }

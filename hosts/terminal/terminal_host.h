@@ -32,8 +32,12 @@ struct TerminalStreams {
   int keys = 0;
   // The terminal the screen is drawn on live and tones sound for, or -1.
   int screen = 1;
-  // Gets the final screen as text at the end, or -1.
+  // Gets the record of the session as text (the screens the program
+  // records), or -1.
   int text = -1;
+  // `text` was closed at start and stands in on /dev/null: the record is
+  // lost, which is a failed write.
+  bool textClosed = false;
   // The host closes `screen` when it is done with it.
   bool closeScreen = false;
 };
@@ -59,6 +63,7 @@ class TerminalHost : public Host {
   void WaitUntil(Duration time) override;
   void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override;
+  void Record(const Screen& screen) override;
   int Finish(const Screen& screen) override;
 
  private:
@@ -75,7 +80,7 @@ class TerminalHost : public Host {
     int in;
     // The terminal the screen is drawn on, or -1.
     int out;
-    // Where the final screen goes as text, or -1.
+    // Where the record goes as text, or -1.
     int text;
     bool inputTty;
     bool outputTty;
@@ -99,8 +104,9 @@ class TerminalHost : public Host {
   struct Ending {
     // Whether the signal handlers were told there are modes to switch off.
     bool modesMarked = false;
-    std::string finalText;
     bool finished = false;
+    // What Finish returns.
+    int status = 0;
     bool done = false;
   };
   // The bell goes into the screen's own buffer, on this thread, so that it
@@ -125,13 +131,21 @@ class TerminalHost : public Host {
   void EndIfSignalled();
   // Writes out everything buffered for the screen.
   void Flush();
-  // Writes all of `bytes` to `fd`; the first failure is kept for the exit
-  // status, and nothing more goes to the screen after one.
-  void WriteOut(int fd, std::string_view bytes);
+  // Writes all of `bytes` to `fd`, waiting as long as it takes unless a
+  // signal ends the program; the error that stopped it (errno), or 0.
+  int WriteOut(int fd, std::string_view bytes);
   // Waits until `fd` takes more, or a signal comes.
   void WaitWritable(int fd);
   // Tells the signal handlers whether there are modes to switch off.
   void MarkModes();
+  // Writes as much of the record as the output takes without waiting.
+  void WriteRecordWithoutWaiting();
+  // Writes the rest of the record, waiting for the output as long as it takes.
+  void WriteRecord();
+  // Keeps the first failure to write the record; nothing more goes there.
+  void RecordFailed(int error);
+  // Says on standard error what could not be written or read, and sets the status.
+  void ReportFailures();
   // Everything switched on, switched off again; safe to call twice.
   void Teardown();
 
@@ -147,6 +161,12 @@ class TerminalHost : public Host {
   // Why the first write that failed did (errno), or 0. Nothing more goes to
   // the screen after it failed.
   int writeError_ = 0;
+  // The record's text not yet written.
+  std::string record_;
+  // Why the record could not be written (errno), or 0: nothing more goes there.
+  int recordError_ = 0;
+  // Why the keys could not be read (errno), or 0.
+  int readError_ = 0;
   Ending ending_;
   Bell bell_{pending_};
   // Declared after what it rings.

@@ -100,6 +100,8 @@ class WebHost final : public Host {
 
   void SilenceTone() override { quad3_page_silence(); }
 
+  // The page is the screen; there is no other output to keep a record on.
+  void Record(const Screen&) override {}
   int Finish(const Screen& screen) override {
     Show(screen);
     quad3_page_finish();

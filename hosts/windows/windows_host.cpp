@@ -47,13 +47,13 @@ HANDLE OpenConsoleScreen() {
   return screen == INVALID_HANDLE_VALUE ? nullptr : screen;
 }
 
-// Where the screen and the final text go, as on Linux: the console shows the
+// Where the screen and the record go, as on Linux: the console shows the
 // screen whenever the keys come from it or the output goes to it; output
-// that is not the console gets the final screen as text.
+// that is not the console gets the record of the session as text.
 struct Streams {
   HANDLE screen = nullptr;  // a console's screen buffer, or null
   bool ownScreen = false;   // opened here, closed at the end
-  HANDLE text = nullptr;    // where the final screen goes as text, or null
+  HANDLE text = nullptr;    // where the record goes as text, or null
 };
 
 Streams ChooseStreams(HANDLE output, bool keysTyped) {
@@ -219,6 +219,10 @@ struct WindowsHost::State {
   bool noticeShown = false;
   // Tones are for someone watching the console.
   std::optional<WaveOutTones> tones;
+  // The record's text not yet written, and the error that stopped it (then
+  // nothing more goes there).
+  std::string record;
+  DWORD recordError = 0;
   bool finished = false;
   bool tornDown = false;
 
@@ -412,16 +416,33 @@ void WindowsHost::SilenceTone() {
   if (s.tones) s.tones->Silence();
 }
 
+// A file takes the record at once, so that a design made stays made
+// whatever ends the program. A pipe behind a live console may have a reader
+// that stopped reading: there the record waits until the console is given
+// back at the end; with piped keys the program simply waits for its reader.
+void WindowsHost::Record(const Screen& screen) {
+  State& s = *state_;
+  if (!s.streams.text || s.recordError != 0) return;
+  s.record += screen.Text();
+  if (!s.screen || GetFileType(s.streams.text) == FILE_TYPE_DISK) WriteRecord();
+}
+
+void WindowsHost::WriteRecord() {
+  State& s = *state_;
+  if (s.recordError == 0) s.recordError = WriteAll(s.streams.text, s.record);
+  s.record.clear();
+}
+
 int WindowsHost::Finish(const Screen& screen) {
   State& s = *state_;
   if (s.screen) {
     Show(screen);
     if (s.noticeShown) SetConsoleCursorPosition(s.out, s.BelowNotice());
   }
-  const DWORD error = s.streams.text ? WriteAll(s.streams.text, screen.Text()) : 0;
   s.finished = true;
   Teardown();
-  return error == 0 ? 0 : FailedWrite(error);
+  if (s.streams.text) WriteRecord();
+  return s.recordError == 0 ? 0 : FailedWrite(s.recordError);
 }
 
 // The console gets its input mode and cursor back first, so that a sound

@@ -3,7 +3,8 @@
 // Windows Terminal, Wine's console): key events read as key texts, changed
 // cells written straight into the console, and the input mode and cursor
 // put back on every way out. Redirected input or output behaves as on
-// Linux: piped bytes are keys, and a file or pipe gets the final screen.
+// Linux: piped bytes are keys, and a file or pipe gets the record of the
+// session, each design and the final screen.
 
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ class WindowsHost final : public Host {
   void WaitUntil(Duration time) override;
   void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override;
+  void Record(const Screen& screen) override;
   int Finish(const Screen& screen) override;
 
  private:
@@ -44,6 +46,8 @@ class WindowsHost final : public Host {
   // Turns the waiting console records into keys; false when the console is gone.
   bool TakeRecords(std::vector<KeyText>& out);
   void Resized();
+  // Writes out the record's text waiting; keeps the first failure.
+  void WriteRecord();
   void Teardown();
 
   std::unique_ptr<State> state_;

@@ -47,6 +47,8 @@ class ScriptedHost : public Host {
   // What the display showed last (the final screen once finished).
   const Screen& shown() const { return shown_; }
   int silenced() const { return silenced_; }
+  // Every screen put on the record, in order.
+  const std::vector<Screen>& recorded() const { return recorded_; }
 
   bool InputIsKeyboard() const override { return keyboard_; }
   void Clear() override {}
@@ -56,6 +58,7 @@ class ScriptedHost : public Host {
   void WaitUntil(Duration time) override;
   void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override { ++silenced_; }
+  void Record(const Screen& screen) override { recorded_.push_back(screen); }
   int Finish(const Screen& screen) override;
 
  private:
@@ -81,6 +84,7 @@ class ScriptedHost : public Host {
   TypeAheadBuffer pressed_;
   std::vector<ScheduledTone> tones_;
   Screen shown_;
+  std::vector<Screen> recorded_;
   bool finished_ = false;
   int silenced_ = 0;
 };

@@ -133,7 +133,7 @@ TEST(TerminalHostOnPipes, WakesTheMomentInputArrives) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
 }
 
-TEST(TerminalHostOnPipes, WritesOnlyTheFinalScreenAsText) {
+TEST(TerminalHostOnPipes, WritesOnlyTheRecordAsText) {
   Pipe input;
   Pipe output;
   {
@@ -143,6 +143,7 @@ TEST(TerminalHostOnPipes, WritesOnlyTheFinalScreenAsText) {
     host.StartTone({300, host.Now(), 170ms});
     KeyText key;
     host.ReadKey(key, 0ms);
+    host.Record(Greeting());
     EXPECT_EQ(host.Finish(Greeting()), 0);
   }
   EXPECT_EQ(output.Drain(), Greeting().Text());
@@ -155,6 +156,7 @@ TEST(TerminalHostOnPipes, AReaderThatWentAwayIsAFailure) {
   Pipe output;
   output.CloseRead();
   TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
+  host.Record(Greeting());
   EXPECT_EQ(host.Finish(Greeting()), 1);
 }
 

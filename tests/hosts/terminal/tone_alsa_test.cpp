@@ -100,6 +100,7 @@ class RealClockHost final : public Host {
     lastEnd_ = tone.start + tone.length;
   }
   void SilenceTone() override { output_.Silence(); }
+  void Record(const Screen&) override {}
   int Finish(const Screen&) override { return 0; }
   Duration lastEnd() const { return lastEnd_; }
 
