@@ -52,6 +52,35 @@ TEST(Pipe, AReaderThatWentAwayIsStatusOneWithoutAMessage) {
   EXPECT_EQ(run.output, "status 1\n");
 }
 
+// Each design goes on the record when it is asked about, and the farewell after them.
+TEST(Pipe, EveryDesignIsWrittenAndThenTheFarewell) {
+  const auto run = RunWithInput("y14.2\\ry500\\rn");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  EXPECT_EQ(run.output,
+            ScreenText("results_14_2") + ScreenText("results_500") + ScreenText("farewell"));
+}
+
+// Guards results lost without a word: a closed output, and keys that cannot be read.
+TEST(Pipe, ClosedOutputAndUnreadableKeysAreStatusOneAndAMessage) {
+  struct Case {
+    const char* command;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"printf 'y14.2\\r' | Q 2>&1 >&-",
+                "quad3: cannot write the screen: Bad file descriptor\n"},
+           Case{"Q < / 2>&1 >/dev/null", "quad3: cannot read the keys: Is a directory\n"},
+           Case{"Q 0>/dev/null 2>&1 >/dev/null",
+                "quad3: cannot read the keys: Bad file descriptor\n"},
+       }) {
+    std::string command = c.command;
+    command.replace(command.find('Q'), 1, std::string("LC_ALL=C.UTF-8 ") + QUAD3_BINARY);
+    const auto run = testing::RunShell(command);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << c.command << run.status;
+    EXPECT_EQ(run.output, c.message) << c.command;
+  }
+}
+
 TEST(Pipe, EmptyInputEndsAtTheFirstQuestion) {
   const auto run = RunWithInput("");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;

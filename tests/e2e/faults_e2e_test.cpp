@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -159,6 +160,154 @@ TEST(ClosedStandardInput, EndsAtOnceWithStatusZero) {
   ASSERT_TRUE(status.has_value()) << "still waiting";
   EXPECT_TRUE(ExitedWith(status, 0)) << *status;
   EXPECT_EQ(session.terminal().Text(), ScreenText("introduction"));
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+// A file-size limit makes the write fail instead of ending the program.
+TEST(FileSizeLimit, IsStatusOneAndAMessageWithTheTerminalPutBack) {
+  const testing::TempDir dir;
+  Session session(SessionOptions{.stdoutFile = dir.Path("out"), .fileSizeLimit = 0});
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
+  session.Type("n");
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(ExitedWith(status, 1)) << *status;
+  // After the terminal is put back, on standard error: the terminal here.
+  EXPECT_TRUE(session.output().ends_with("quad3: cannot write the screen: File too large\r\n"))
+      << session.output().substr(session.output().size() - 80);
+  EXPECT_TRUE(session.terminal().cursorVisible());
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+// Y, then a frequency once the field is open (it drains keys typed before it).
+bool Design(Session& session, const std::string& frequency, const std::string& results) {
+  session.Type("y");
+  if (!session.WaitForScreen(ScreenText("entry"))) return false;
+  session.Type(frequency + "\r");
+  return session.WaitForScreen(ScreenText(results));
+}
+
+// Fills a pipe until it takes no more; the bytes written.
+std::string Fill(int fd) {
+  const std::string block(4096, '.');
+  std::string written;
+  while (write(fd, block.data(), block.size()) > 0) written += block;
+  return written;
+}
+
+// Output into a pipe whose reader has stalled: the live screen and the keys
+// go on, and at the end the terminal is put back before the record's write
+// waits, which TERM, or Ctrl+C from the cooked terminal, still ends.
+TEST(StalledOutput, HoldsUpNeitherTheScreenNorTheTerminal) {
+  struct Case {
+    const char* name;
+    std::function<void(Session&)> end;
+    int sig;
+  };
+  for (const Case& c : {Case{"TERM", [](Session& s) { kill(s.pid(), SIGTERM); }, SIGTERM},
+                        Case{"Ctrl+C", [](Session& s) { s.Type("\x03"); }, SIGINT}}) {
+    const testing::TempDir dir;
+    const std::string fifo = dir.Path("out");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    Fill(reader);
+    Session session(SessionOptions{.stdoutFile = fifo});
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << c.name;
+    ASSERT_TRUE(Design(session, "14.2", "results_14_2")) << c.name;
+    ASSERT_TRUE(Design(session, "500", "results_500")) << c.name;
+    session.Type("n");
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("farewell"))) << c.name;
+    EXPECT_TRUE(session.WaitFor([&] {
+      return SameSettings(session.Settings(), session.initial());
+    })) << c.name
+        << ": the terminal waits for the record";
+    EXPECT_TRUE(session.terminal().cursorVisible()) << c.name;
+    ASSERT_TRUE(session.Running()) << c.name;
+    c.end(session);
+    const std::optional<int> status = session.WaitExit(2s);
+    ASSERT_TRUE(status.has_value()) << c.name << ": still waiting";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.sig) << c.name << " " << *status;
+    close(reader);
+  }
+}
+
+// A reader that only falls behind gets every design and the farewell in the end.
+TEST(StalledOutput, AReaderThatCatchesUpGetsTheWholeRecord) {
+  const testing::TempDir dir;
+  const std::string fifo = dir.Path("out");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string filler = Fill(reader);
+  Session session(SessionOptions{.stdoutFile = fifo});
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
+  ASSERT_TRUE(Design(session, "14.2", "results_14_2"));
+  ASSERT_TRUE(Design(session, "500", "results_500"));
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("farewell")));
+  std::string got;
+  std::optional<int> status;
+  const auto deadline = Clock::now() + 5s;
+  while (!status && Clock::now() < deadline) {
+    char bytes[4096];
+    for (ssize_t n; (n = read(reader, bytes, sizeof bytes)) > 0;) got.append(bytes, n);
+    if (!session.Running()) status = session.WaitExit(0s);
+    std::this_thread::sleep_for(5ms);
+  }
+  char bytes[4096];
+  for (ssize_t n; (n = read(reader, bytes, sizeof bytes)) > 0;) got.append(bytes, n);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(ExitedWith(status, 0)) << *status;
+  EXPECT_EQ(got, filler + ScreenText("results_14_2") + ScreenText("results_500") +
+                     ScreenText("farewell"));
+  close(reader);
+}
+
+// `setsid -w quad3 > out`: no controlling terminal, so the screen is drawn
+// on the terminal standard input names; where that cannot be opened,
+// nothing is touched and the program says why.
+TEST(NoControllingTerminal, DrawsOnStandardInputsTerminalOrSaysThereIsNone) {
+  const testing::TempDir dir;
+  {
+    Session session(SessionOptions{.stdoutFile = dir.Path("out"), .detached = true});
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << session.terminal().Text();
+    session.Type("n");
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(ExitedWith(status, 0)) << *status;
+    EXPECT_EQ(dir.Read("out"), ScreenText("farewell"));
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+  }
+  Session session(SessionOptions{.stdoutFile = dir.Path("out"),
+                                 .stderrFile = dir.Path("err"),
+                                 .detached = true,
+                                 .lockedTerminal = true});
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(ExitedWith(status, 1)) << *status;
+  EXPECT_EQ(dir.Read("err"), "quad3: no terminal to draw the screen on\n");
+  EXPECT_EQ(dir.Read("out"), "");
+  EXPECT_TRUE(session.output().empty()) << session.output().size() << " bytes";
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+// `quad3 > results.txt` at a terminal: each design is in the file as soon as
+// it shows, so a kill keeps the ones made.
+TEST(Redirected, EveryDesignIsInTheFileAsItShowsAndAKillKeepsThem) {
+  const testing::TempDir dir;
+  Session session(SessionOptions{.stdoutFile = dir.Path("out")});
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
+  ASSERT_TRUE(Design(session, "14.2", "results_14_2")) << session.terminal().Text();
+  EXPECT_TRUE(session.WaitFor([&] { return dir.Read("out") == ScreenText("results_14_2"); }));
+  ASSERT_TRUE(Design(session, "500", "results_500"));
+  const std::string both = ScreenText("results_14_2") + ScreenText("results_500");
+  EXPECT_TRUE(session.WaitFor([&] { return dir.Read("out") == both; })) << dir.Read("out");
+  kill(session.pid(), SIGTERM);
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_EQ(dir.Read("out"), both);
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
 }
 

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,8 +58,16 @@ struct SessionOptions {
   std::string stdinFile = {};
   std::string stdoutFile = {};
   std::string stderrFile = {};
-  // Standard input closed, as by `quad3 <&-`.
+  // Standard input or output closed, as by `quad3 <&-` or `quad3 >&-`.
   bool closedStdin = false;
+  bool closedStdout = false;
+  // A file-size limit, as `ulimit -f` sets, in bytes.
+  std::optional<rlim_t> fileSizeLimit = {};
+  // Started in a session of its own, as by `setsid -w`: the terminal is still
+  // its standard descriptors but no longer its controlling terminal.
+  bool detached = false;
+  // The terminal can no longer be opened by its name once the program has it.
+  bool lockedTerminal = false;
 };
 
 class Session {
@@ -85,6 +94,7 @@ class Session {
       if (read(go[0], &byte, 1) != 1) _exit(126);
       close(go[0]);
       if (options_.asJob) RunAsJob(envp.data());
+      if (options_.detached) RunDetached(envp.data());
       Exec(envp.data());
     }
     close(go[0]);
@@ -92,6 +102,10 @@ class Session {
     close(control_[0]);
     fcntl(master_, F_SETFL, O_NONBLOCK);
     tcgetattr(master_, &initial_);
+    if (options_.lockedTerminal) {
+      int locked = 1;
+      EXPECT_EQ(ioctl(master_, TIOCSPTLCK, &locked), 0);
+    }
     EXPECT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
     if (options_.asJob) {
@@ -220,11 +234,21 @@ class Session {
   }
 
   [[noreturn]] void Exec(char** envp) {
+    // Whatever the test runner blocked or ignored, the program finds only what the test asks for.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) signal(sig, SIG_DFL);
     for (int sig : options_.ignoredSignals) signal(sig, SIG_IGN);
+    if (options_.fileSizeLimit) {
+      const rlimit limit{*options_.fileSizeLimit, *options_.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     Redirect(options_.stdinFile, O_RDONLY, STDIN_FILENO);
     Redirect(options_.stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     Redirect(options_.stderrFile, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     if (options_.closedStdin) close(STDIN_FILENO);
+    if (options_.closedStdout) close(STDOUT_FILENO);
     execve(QUAD3_BINARY, std::array<char*, 2>{const_cast<char*>(QUAD3_BINARY), nullptr}.data(),
            envp);
     _exit(127);
@@ -263,6 +287,18 @@ class Session {
       tcsetpgrp(STDIN_FILENO, job);
       kill(-job, SIGCONT);
     }
+  }
+
+  // In the forkpty child: the program in a new session, its status passed on.
+  [[noreturn]] void RunDetached(char** envp) {
+    const pid_t program = fork();
+    if (program == 0) {
+      setsid();
+      Exec(envp);
+    }
+    int status = 0;
+    if (waitpid(program, &status, 0) != program) _exit(124);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
 
   // All the program has read so far, from any descriptor.
