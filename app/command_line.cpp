@@ -26,9 +26,11 @@ Keys:
 Scripting:
   Keys piped into standard input are read one byte per key; a carriage return
   (\r) is Enter. The end of the input ends the program. When standard output
-  is not a terminal, the final screen is written to it at exit as 25 lines of
-  text, and the live screen goes to the terminal only if standard input is one.
-    printf 'y14.2\r' | quad3
+  is not a terminal, it gets a record as 25 lines of text per screen: each
+  results screen when it first shows, then the final screen unless it is that
+  one. The live screen goes to the terminal only if standard input is one.
+  Line 25 x (k - 1) + n is line n of the k-th screen written.
+    printf 'y14.2\r' | quad3 | sed -n 7p
 
 Exit status:
   0  the program ended: N at a question, or the end of piped input
