@@ -16,8 +16,9 @@ fail() {
 }
 
 # printf formats: the results, the farewell, input that ends at once, and
-# wrong keys, a rub-out and two designs before the input ends.
-for keys in 'y14.2\r' 'n' '' 'y1X4\b14.2\ry500\r'; do
+# wrong keys, a rub-out and two designs before the input ends, and two
+# designs before the farewell.
+for keys in 'y14.2\r' 'n' '' 'y1X4\b14.2\ry500\r' 'y14.2\ry500\rn'; do
   printf "$keys" | LC_ALL=C.UTF-8 "$linux" >"$work/linux" 2>"$work/linux.err" ||
     fail "Linux build failed for '$keys'"
   printf "$keys" | wine "$windows" >"$work/windows" 2>"$work/windows.err" ||
