@@ -26,9 +26,6 @@ constexpr float kLowestCode = '.';
 constexpr float kHighestCode = '9';
 constexpr std::string_view kMessage = "OUT OF RANGE";
 
-constexpr float kLowestFrequency = 1;
-constexpr float kHighestFrequency = 500;
-
 struct ResultRow {
   int row;
   std::string_view label;
@@ -70,7 +67,7 @@ float AskFrequency(Console& console) {
     EditField(console, text, kFieldRow, kFieldColumn, kMessageRow, kMessageColumn, kFieldLength,
               kLowestCode, kHighestCode, kMessage);
     frequency = static_cast<float>(ParseNumber(text));
-  } while (frequency < kLowestFrequency || frequency > kHighestFrequency);
+  } while (!IsDesignFrequency(frequency));
   return frequency;
 }
 
