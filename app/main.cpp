@@ -12,8 +12,9 @@
 namespace {
 
 // Written with the C library alone: no host exists yet, so the terminal is
-// never put into raw mode or drawn on.
+// never put into raw mode or drawn on, and nothing sounds.
 int Reply(const quad3::CommandLineAnswer& answer) {
+  quad3::UseBinaryStandardStreams();
   std::fputs(answer.standardError.c_str(), stderr);
   if (std::fputs(answer.standardOutput.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "quad3: cannot write the answer: %s\n", std::strerror(errno));

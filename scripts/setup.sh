@@ -16,7 +16,7 @@ bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace
 windows  cmake make g++-mingw-w64-x86-64-posix zip
 web      cmake make libfast-float-dev emscripten nodejs chromium
 test     @run @package @windows @web clang libclang-rt-14-dev libgtest-dev libgmock-dev
-test     libvterm-dev tmux python3 lintian man-db wine wine64
+test     libvterm-dev tmux python3 python3-jsonschema lintian man-db wine wine64
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
 # run time, but takes the types of its functions from the ALSA headers.

@@ -112,4 +112,8 @@ std::unique_ptr<Host> MakePlatformHost() {
                                         ProfileFromEnvironment());
 }
 
+void UseBinaryStandardStreams() {
+  // POSIX streams are bytes already.
+}
+
 }  // namespace quad3

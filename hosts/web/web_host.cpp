@@ -121,6 +121,10 @@ std::unique_ptr<Host> MakePlatformHost() {
   return std::make_unique<WebHost>();
 }
 
+void UseBinaryStandardStreams() {
+  // The page passes no arguments, and its streams are bytes already.
+}
+
 }  // namespace quad3
 
 // Called by the page for every keydown; true when the key is the program's,
