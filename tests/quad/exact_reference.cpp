@@ -181,4 +181,24 @@ std::string Feet(std::uint32_t bits) {
   return text;
 }
 
+std::string Metres(std::uint32_t bits) {
+  const Binary b = Decompose(bits);
+  if (b.exponent > 0 || b.exponent < -30) throw std::domain_error("no such length here");
+  // The single's exact decimal: s * 2^-k = s * 5^k / 10^k. Times 0.3048 and
+  // in thousandths: s * 5^k * 3048 / 10^(k + 1), below 2^100 for these k.
+  const int k = -b.exponent;
+  Wide fives = 1;
+  Wide tens = 10;
+  for (int i = 0; i < k; ++i) {
+    fives *= 5;
+    tens *= 10;
+  }
+  const Wide thousandths = (Wide{b.significand} * fives * 3048 + tens / 2) / tens;
+  const auto whole = static_cast<unsigned long long>(thousandths / 1000);
+  const auto fraction = static_cast<unsigned long long>(thousandths % 1000);
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%03llu", whole, fraction);
+  return text;
+}
+
 }  // namespace quad3::exact

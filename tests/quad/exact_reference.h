@@ -33,4 +33,7 @@ Lengths Quad(std::uint32_t frequencyBits);
 // The "###.# feet" text of a single given by its bits.
 std::string Feet(std::uint32_t bits);
 
+// The same length in metres with three decimals, halves up: "22.651".
+std::string Metres(std::uint32_t bits);
+
 }  // namespace quad3::exact

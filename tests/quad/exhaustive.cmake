@@ -11,4 +11,4 @@ add_executable(exhaustive_main ${CMAKE_CURRENT_LIST_DIR}/exhaustive_main.cpp)
 target_link_libraries(exhaustive_main PRIVATE exhaustive_check)
 set_target_properties(exhaustive_main PROPERTIES OUTPUT_NAME quad3_exhaustive_check)
 
-set(QUAD3_EXHAUSTIVE_VERDICT "exhaustive check PASSED: 5229043 entry texts, 220001 accepted frequencies, 1980009 lengths")
+set(QUAD3_EXHAUSTIVE_VERDICT "exhaustive check PASSED: 5229043 entry texts, 220001 accepted frequencies, 1980009 lengths, 1765430 plain decimals in cut sheets")

@@ -1,10 +1,13 @@
 #include "tests/quad/exhaustive_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "quad/cut_sheet.h"
 #include "quad/dimensions.h"
 #include "quad/number_text.h"
 #include "tests/quad/exact_reference.h"
@@ -99,6 +102,50 @@ std::vector<Frequency> DistinctAcceptedFrequencies() {
   return frequencies;
 }
 
+bool IsPlainDecimal(std::string_view text) {
+  return text.find_first_of(" /") == std::string_view::npos &&
+         std::count(text.begin(), text.end(), '.') <= 1 &&
+         text.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// The number of the screen's "###.# feet" or "%1055.3 feet".
+std::string ScreenFeetNumber(std::uint32_t bits) {
+  std::string text = exact::Feet(bits);
+  text.erase(text.find(" feet"));
+  text.erase(0, text.find_first_not_of(" %"));
+  return text;
+}
+
+// Where each element's wire, quarter and hole stand among the nine lengths.
+constexpr std::array<std::string_view, 3> kElements = {"reflector", "driven", "director"};
+constexpr std::array<std::size_t, 3> kFirstLength = {3, 0, 6};
+
+void CheckCutSheet(Outcome& outcome, std::string_view text, std::uint32_t bits) {
+  const CutSheet sheet = MakeCutSheet(BitCast<float>(bits));
+  const auto reference = exact::Quad(bits);
+  const std::string typed = "typed \"" + std::string(text) + "\": ";
+  if (exact::ParseToSingle(sheet.frequency) != bits) {
+    Record(outcome, typed + "the heading's " + sheet.frequency + " is another single");
+  }
+  for (std::size_t e = 0; e < kElements.size(); ++e) {
+    const CutElement& element = sheet.elements[e];
+    const CutLength* lengths[] = {&element.wire, &element.quarter, &element.hole};
+    for (std::size_t j = 0; j < 3; ++j) {
+      ++outcome.checked;
+      const std::uint32_t expected = reference.bits[kFirstLength[e] + j];
+      const std::string feet = ScreenFeetNumber(expected);
+      const std::string metres = exact::Metres(expected);
+      if (element.name == kElements[e] && lengths[j]->feet == feet &&
+          lengths[j]->metres == metres) {
+        continue;
+      }
+      Record(outcome, typed + std::string(element.name) + " length " + std::to_string(j) + ": " +
+                          lengths[j]->feet + " ft " + lengths[j]->metres + " m, reference " +
+                          std::string(kElements[e]) + ' ' + feet + " ft " + metres + " m");
+    }
+  }
+}
+
 }  // namespace
 
 Outcome CheckEveryEntryText() {
@@ -136,6 +183,29 @@ Outcome CheckEveryAcceptedFrequency(long& frequencies) {
                           Describe(reference.bits[i]) + " \"" + expected + '"');
     }
   }
+  return outcome;
+}
+
+Outcome CheckEveryCutSheet(long& texts) {
+  Outcome outcome;
+  texts = 0;
+  const std::uint32_t lowest = Bits(1.0f);
+  std::vector<bool> seen(Bits(500.0f) - lowest + 1);
+  ForEveryEntryText([&](std::string_view text) {
+    if (!IsPlainDecimal(text)) return;
+    ++texts;
+    const std::uint32_t screen = exact::ParseToSingle(text);
+    const std::optional<float> read = ParsePlainDecimal(text);
+    if (!read || Bits(*read) != screen) {
+      Record(outcome, '"' + std::string(text) + "\" is read as " +
+                          (read ? Describe(Bits(*read)) : "no number") +
+                          ", the field's single is " + Describe(screen));
+      return;
+    }
+    if (!Accepted(*read) || seen[screen - lowest]) return;
+    seen[screen - lowest] = true;
+    CheckCutSheet(outcome, text, screen);
+  });
   return outcome;
 }
 

@@ -28,4 +28,10 @@ Outcome CheckEveryEntryText();
 // `frequencies` receives how many distinct singles were accepted.
 Outcome CheckEveryAcceptedFrequency(long& frequencies);
 
+// Each entry text that is a plain decimal (digits and at most one '.') is
+// read by the command line as the field reads it, and each accepted one's
+// cut sheet shows the screen's feet and the exact metres of the nine lengths.
+// `texts` receives how many plain decimals were read; `checked` counts lengths.
+Outcome CheckEveryCutSheet(long& texts);
+
 }  // namespace quad3::exhaustive

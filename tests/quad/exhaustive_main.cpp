@@ -24,10 +24,16 @@ int main() {
   long frequencies = 0;
   const Outcome lengths = CheckEveryAcceptedFrequency(frequencies);
   Report("lengths and texts", lengths);
+  long plainTexts = 0;
+  const Outcome sheets = CheckEveryCutSheet(plainTexts);
+  Report("cut sheets", sheets);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  const bool passed = texts.Passed() && lengths.Passed() && texts.checked == kEntryTexts;
+  const bool passed = texts.Passed() && lengths.Passed() && sheets.Passed() &&
+                      texts.checked == kEntryTexts && sheets.checked == lengths.checked;
   std::printf(
-      "exhaustive check %s: %ld entry texts, %ld accepted frequencies, %ld lengths, %.2f s\n",
-      passed ? "PASSED" : "FAILED", texts.checked, frequencies, lengths.checked, elapsed.count());
+      "exhaustive check %s: %ld entry texts, %ld accepted frequencies, %ld lengths, "
+      "%ld plain decimals in cut sheets, %.2f s\n",
+      passed ? "PASSED" : "FAILED", texts.checked, frequencies, lengths.checked, plainTexts,
+      elapsed.count());
   return passed ? 0 : 1;
 }

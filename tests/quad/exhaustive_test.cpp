@@ -48,6 +48,9 @@ TEST(ExactReference, ReproducesTheWorkedValues) {
   EXPECT_EQ(exact::ParseToDouble("0.0001"), std::bit_cast<std::uint64_t>(0.0001));
   EXPECT_EQ(exact::ParseToSingle("1.2.3"), Bits(1.2f));
   EXPECT_EQ(exact::ParseToSingle(" /7"), 0u);
+  EXPECT_EQ(exact::Metres(Bits(0.625f)), "0.191");  // exactly 0.1905
+  EXPECT_EQ(exact::Metres(Bits(1055.25f)), "321.640");
+  EXPECT_EQ(exact::Metres(Bits(74.313385f)), "22.651");
 }
 
 ::testing::AssertionResult Clean(const exhaustive::Outcome& outcome) {
@@ -68,6 +71,15 @@ TEST(EveryAcceptedFrequency, GivesTheReferenceLengthsAndTexts) {
   const auto outcome = exhaustive::CheckEveryAcceptedFrequency(frequencies);
   std::printf("%ld distinct accepted frequencies, %ld lengths checked\n", frequencies,
               outcome.checked);
+  EXPECT_TRUE(Clean(outcome));
+}
+
+TEST(EveryPlainDecimal, GivesACutSheetOfTheScreensFeetAndTheExactMetres) {
+  long texts = 0;
+  const auto outcome = exhaustive::CheckEveryCutSheet(texts);
+  std::printf("%ld plain decimals, %ld cut lengths checked\n", texts, outcome.checked);
+  // Every one of the 220,001 accepted singles is typed as a plain decimal too.
+  EXPECT_EQ(outcome.checked, 9 * 220'001);
   EXPECT_TRUE(Clean(outcome));
 }
 
