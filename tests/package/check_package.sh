@@ -33,7 +33,7 @@ case $step in
     rm -rf "$1/unpacked"
     dpkg-deb -x "$(the_package "$1")" "$1/unpacked"
     for file in usr/bin/quad3 usr/share/man/man1/quad3.1.gz usr/share/doc/quad3/copyright \
-      usr/share/doc/quad3/changelog.gz; do
+      usr/share/doc/quad3/changelog.gz usr/share/doc/quad3/cut-sheet.schema.json; do
       [ -f "$1/unpacked/$file" ] || fail "the package has no $file"
     done
     ;;
