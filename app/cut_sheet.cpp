@@ -115,21 +115,21 @@ std::string FormatCutSheets(std::span<const CutSheet> sheets, SheetFormat format
   switch (format) {
     case SheetFormat::kText:
       for (const CutSheet& sheet : sheets) {
-        if (!out.empty()) out += '\n';
+        if (!out.empty()) out.push_back('\n');
         AppendTextBlock(out, sheet);
       }
       break;
     case SheetFormat::kCsv:
-      out = kCsvHeader;
+      out.append(kCsvHeader);
       for (const CutSheet& sheet : sheets) AppendCsvRows(out, sheet);
       break;
     case SheetFormat::kJson:
-      out = "[";
+      out.push_back('[');
       for (const CutSheet& sheet : sheets) {
-        out += out.size() == 1 ? "\n" : ",\n";
+        out.append(&sheet == sheets.data() ? "\n" : ",\n");
         AppendJsonObject(out, sheet);
       }
-      out += sheets.empty() ? "]\n" : "\n]\n";
+      out.append(sheets.empty() ? "]\n" : "\n]\n");
       break;
   }
   return out;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/hosts/terminal/terminal_settings.h"
+#include "tests/support/fixtures.h"
 
 namespace quad3 {
 namespace {
@@ -96,17 +97,40 @@ Outcome RunAtTerminal(std::vector<std::string> arguments) {
 struct Case {
   std::vector<std::string> arguments;
   int status;
-  std::string terminalStarts;  // what standard output begins with, \n as the terminal shows it
+  std::string terminal;  // standard output, \n as the terminal shows it
   std::string standardError;
+  bool whole = true;  // or only how the output begins
 };
 
+// Each \n as a terminal's output processing sends it.
+std::string AsTerminalShows(const std::string& text) {
+  std::string shown;
+  for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return shown;
+}
+
 TEST(CommandLineAtTerminal, AnswersOnTheirOwnStreamAndLeaveTheTerminalAlone) {
+  const std::string sheet = AsTerminalShows(testing::ReadFixture("cut_sheet_14_2"));
   const Case cases[] = {
-      {{"--version"}, 0, "quad3 " QUAD3_VERSION "\r\n", ""},
-      {{"--help"}, 0, "Usage: quad3\r\n", ""},
+      {{"--version"},
+       0,
+       "quad3 " QUAD3_VERSION "\r\nCopyright (c) 2026 the quad3 authors\r\n"
+       "License MIT: <https://opensource.org/licenses/MIT>\r\n",
+       ""},
+      {{"--help"}, 0, "Usage: quad3\r\n", "", false},
+      {{"-h"}, 0, "Usage: quad3\r\n", "", false},
       {{"--frequency"}, 2, "", "quad3: unknown option '--frequency' (see quad3 --help)\n"},
-      {{"14.2"}, 2, "", "quad3: unexpected argument '14.2' (see quad3 --help)\n"},
-      {{"14.2", "7"}, 2, "", "quad3: unexpected argument '14.2' (see quad3 --help)\n"},
+      {{"--format", "xml", "14.2"}, 2, "", "quad3: unknown format 'xml' (see quad3 --help)\n"},
+      // Cut sheets: printed and done, the terminal neither drawn on nor set.
+      {{"14.2"}, 0, sheet, ""},
+      {{"--format", "csv", "14.2", "abc"},
+       1,
+       "frequency_mhz,element,wire_ft,quarter_ft,hole_ft,wire_m,quarter_m,hole_m\r\n"
+       "14.2,reflector,74.3,18.6,13.1,22.651,5.663,4.004\r\n"
+       "14.2,driven,70.8,17.7,12.5,21.572,5.393,3.813\r\n"
+       "14.2,director,67.2,16.8,11.9,20.494,5.123,3.623\r\n",
+       "quad3: abc: not a decimal number of MHz, such as 14.2\n"},
+      {{"600"}, 1, "", "quad3: 600: not between 1 and 500 MHz\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -114,9 +138,10 @@ TEST(CommandLineAtTerminal, AnswersOnTheirOwnStreamAndLeaveTheTerminalAlone) {
     ASSERT_NE(outcome.status, -1) << "still running: " << outcome.terminal;
     EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == c.status)
         << outcome.status;
-    EXPECT_TRUE(outcome.terminal.starts_with(c.terminalStarts)) << outcome.terminal;
-    if (c.terminalStarts.empty()) {
-      EXPECT_EQ(outcome.terminal, "");
+    if (c.whole) {
+      EXPECT_EQ(outcome.terminal, c.terminal);
+    } else {
+      EXPECT_TRUE(outcome.terminal.starts_with(c.terminal)) << outcome.terminal;
     }
     EXPECT_EQ(outcome.terminal.find('\x1b'), std::string::npos) << outcome.terminal;
     EXPECT_EQ(outcome.standardError, c.standardError);

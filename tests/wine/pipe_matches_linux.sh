@@ -1,7 +1,7 @@
 #!/bin/sh
 # Through pipes the Windows build writes byte for byte what the Linux build
-# writes, with the same exit status and nothing on standard error, so the
-# same scripts work with both.
+# writes, screens and cut sheets, with the same exit status and nothing on
+# standard error, so the same scripts work with both.
 # Usage: pipe_matches_linux.sh LINUX_QUAD3 WINDOWS_QUAD3_EXE
 set -eu
 
@@ -27,6 +27,20 @@ for keys in 'y14.2\r' 'n' '' 'y1X4\b14.2\ry500\r' 'y14.2\ry500\rn'; do
   cmp "$work/linux" "$work/windows" >&2 || {
     diff "$work/linux" "$work/windows" >&2 || true
     fail "outputs differ for '$keys'"
+  }
+  [ ! -s "$work/windows.err" ] || fail "Windows build wrote on standard error: $(cat "$work/windows.err")"
+done
+
+# Cut sheets: the same bytes, LF line ends included, in every format.
+for arguments in '--format csv 14.2 21.2' '14.2 21.2' '--format json 14.2'; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  "$linux" $arguments >"$work/linux" || fail "Linux build failed for '$arguments'"
+  # shellcheck disable=SC2086
+  wine "$windows" $arguments >"$work/windows" 2>"$work/windows.err" ||
+    fail "Windows build exited $? for '$arguments'"
+  cmp "$work/linux" "$work/windows" >&2 || {
+    od -c "$work/windows" | head >&2
+    fail "cut sheets differ for '$arguments'"
   }
   [ ! -s "$work/windows.err" ] || fail "Windows build wrote on standard error: $(cat "$work/windows.err")"
 done
