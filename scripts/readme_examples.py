@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Regenerates the README's example blocks by running the program itself.
 
-The results screen and the band table in the README come from build/quad3
-through a pipe, so they cannot drift from the code. With --check the README is
-only compared, and the exit status says whether it is current (a test runs
-that).
+The results screen comes from build/quad3 through a pipe, the band table and
+the cut-sheet examples from its command line, so they cannot drift from the
+code; each band's feet are checked against the results screen for the same
+frequency. With --check the README is only compared, and the exit status says
+whether it is current (a test runs that).
 """
 import argparse
+import csv
+import io
 import os
 import pathlib
 import re
@@ -30,9 +33,15 @@ BANDS = [
     ("2 m", "146"),
 ]
 
-# Screen rows of each result, and where the value starts (column 61).
-ROWS = {"reflector": 7, "reflectorHole": 9, "driven": 12, "drivenHole": 14,
-        "director": 18, "directorHole": 20}
+# Screen rows of each element's wire and hole; the value starts at column 61.
+ROWS = {("reflector", "wire"): 7, ("reflector", "hole"): 9, ("driven", "wire"): 12,
+        ("driven", "hole"): 14, ("director", "wire"): 18, ("director", "hole"): 20}
+# The band table's columns after band and MHz.
+COLUMNS = [("reflector", "wire"), ("driven", "wire"), ("director", "wire"),
+           ("reflector", "hole"), ("driven", "hole"), ("director", "hole")]
+# The command lines shown in "From a script", each with its output.
+SHEET_EXAMPLES = {"sheet-text": ["14.2"], "sheet-csv": ["--format", "csv", "14.2", "21.2"],
+                  "sheet-json": ["--format", "json", "14.2"]}
 
 
 def run_design(binary, frequency):
@@ -45,7 +54,12 @@ def run_design(binary, frequency):
 
 
 def value(lines, row):
-    return lines[row - 1][60:].split(" feet")[0].strip()
+    return lines[row - 1][60:].split(" feet")[0].strip().lstrip("%")
+
+
+def cut_sheets(binary, arguments):
+    return subprocess.run([binary, *arguments], stdout=subprocess.PIPE, check=True, timeout=20,
+                          text=True).stdout
 
 
 def results_block(binary):
@@ -56,14 +70,29 @@ def results_block(binary):
 
 
 def band_block(binary):
-    out = ["| band | MHz | reflector | driven | director | reflector hole | driven hole | director hole |",
-           "|---|---|---|---|---|---|---|---|"]
+    rows = list(csv.DictReader(io.StringIO(
+        cut_sheets(binary, ["--format", "csv", *(mhz for _, mhz in BANDS)]))))
+    sheets = {(row["frequency_mhz"], row["element"]): row for row in rows}
+    heading = "| band | MHz | reflector | driven | director | reflector hole | driven hole | director hole |"
+    out = {unit: [heading, "|---|---|---|---|---|---|---|---|"] for unit in ("ft", "m")}
     for band, mhz in BANDS:
-        lines = run_design(binary, mhz)
-        cells = [value(lines, ROWS[k]) for k in
-                 ("reflector", "driven", "director", "reflectorHole", "drivenHole", "directorHole")]
-        out.append(f"| {band} | {mhz} | " + " | ".join(cells) + " |")
-    return "\n".join(out) + "\n\nAll lengths in feet: full loop lengths, and the distance from the boom's\ncentre to each spreader hole.\n"
+        screen = run_design(binary, mhz)
+        for element, length in COLUMNS:
+            feet = sheets[(mhz, element)][f"{length}_ft"]
+            if feet != value(screen, ROWS[(element, length)]):
+                sys.exit(f"{mhz} MHz: the cut sheet's {element} {length} is {feet} feet, "
+                         f"the results screen's {value(screen, ROWS[(element, length)])}")
+        for unit in out:
+            cells = [sheets[(mhz, element)][f"{length}_{unit}"] for element, length in COLUMNS]
+            out[unit].append(f"| {band} | {mhz} | " + " | ".join(cells) + " |")
+    return ("In feet:\n\n" + "\n".join(out["ft"]) + "\n\nIn metres:\n\n" + "\n".join(out["m"])
+            + "\n\nFull loop lengths, and the distance from the boom's centre to each spreader"
+            "\nhole.\n")
+
+
+def sheet_block(binary, arguments):
+    command = " ".join(["quad3", *arguments])
+    return f"```console\n$ {command}\n{cut_sheets(binary, arguments)}```\n"
 
 
 def replace_block(text, name, body):
@@ -88,6 +117,8 @@ def main():
     current = README.read_text(encoding="utf-8")
     updated = replace_block(current, "results", results_block(arguments.binary))
     updated = replace_block(updated, "bands", band_block(arguments.binary))
+    for name, example in SHEET_EXAMPLES.items():
+        updated = replace_block(updated, name, sheet_block(arguments.binary, example))
     if arguments.check:
         if updated != current:
             sys.exit("README examples are out of date: run scripts/readme_examples.py")
