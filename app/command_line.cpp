@@ -60,8 +60,9 @@ Scripting:
 Exit status:
   0  the program ended: N at a question, or the end of piped input; or
      every cut sheet was printed
-  1  the terminal cannot show the screen (TERM=dumb), writing failed, or a
-     FREQUENCY is not a decimal number from 1 to 500
+  1  the terminal cannot show the screen (TERM=dumb, or no terminal to draw
+     on), writing the screen or its record failed, the keys could not be
+     read, or a FREQUENCY is not a decimal number from 1 to 500
   2  an argument the program does not take
 
 See quad3(1) for more.
