@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian package checked the way a user meets it, one step per test:
 #   check_package.sh build   CPACK_CONFIG WORK   packs WORK/quad3_<version>_<arch>.deb
-#   check_package.sh lintian WORK                lintian finds no error and no warning
+#   check_package.sh lintian WORK                lintian, pedantic tags too, finds nothing
+#   check_package.sh hardened PROGRAM            hardened as Debian hardens its packages
 #   check_package.sh unpack  WORK                dpkg-deb -x into WORK/unpacked
 #   check_package.sh program WORK FIXTURES       the unpacked program through a pipe
 #   check_package.sh manual  WORK                the unpacked manual renders cleanly
@@ -27,7 +28,12 @@ case $step in
     the_package "$2"
     ;;
   lintian)
-    lintian --fail-on error,warning "$(the_package "$1")"
+    lintian -I --pedantic --fail-on error,warning,info,pedantic "$(the_package "$1")"
+    ;;
+  hardened)
+    # Debian 12's start files carry no control-flow note, so no program
+    # passes that line.
+    hardening-check --nocfprotection "$1"
     ;;
   unpack)
     rm -rf "$1/unpacked"
