@@ -8,21 +8,26 @@
 # names the missing packages and the command that installs them, and stops.
 set -eu
 
-# One group a line: its name, then packages and other groups (@name).
+# One group a line: its name, then packages and other groups (@name). +node
+# stands for the browser tests' node packages, which package-lock.json pins.
 groups='
 run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
-bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace
+bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace chromium +node
 windows  cmake make g++-mingw-w64-x86-64-posix zip
-web      cmake make libfast-float-dev emscripten nodejs chromium
-test     @run @package @windows @web clang libclang-rt-14-dev libgtest-dev libgmock-dev
-test     libvterm-dev tmux python3 python3-jsonschema lintian man-db wine wine64
+web      cmake make libfast-float-dev emscripten
+reproducible @package @windows @web faketime unzip
+test     @run @reproducible clang libclang-rt-14-dev libgtest-dev libgmock-dev
+test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db wine wine64 chromium +node
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
 # run time, but takes the types of its functions from the ALSA headers.
 # Why g++-mingw-w64-x86-64-posix: the plain metapackage brings the win32-threads
 # compiler too (about 450 MB), which has no std::thread. Why wine64 beside wine:
-# without recommends, wine alone cannot run a 64-bit program.
+# without recommends, wine alone cannot run a 64-bit program. Why chromium and
+# the node packages only in test and bench: building the site needs neither,
+# only its tests and figures do. devscripts brings hardening-check; faketime
+# moves the clock of the second build that make reproducible compares.
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2
@@ -54,22 +59,30 @@ if [ "${1-}" = --list ]; then
 fi
 [ $# -gt 0 ] || usage
 packages=$(packages_of "$@") || usage
+node_packages=false
+case " $(echo $packages) " in
+  *" +node "*)
+    node_packages=true
+    packages=$(printf '%s\n' "$packages" | grep -vx '+node')
+    ;;
+esac
 if $list; then
   [ -z "$packages" ] || printf '%s\n' "$packages"
   exit 0
 fi
 
-# npm comes with nodejs from some sources and is a package of its own in
-# Debian; the package is only asked for when the command is missing, since it
-# does not install beside another source's node.
-case " $(echo $packages) " in
-  *" nodejs "*) command -v npm >/dev/null 2>&1 || packages="$packages npm" ;;
-esac
+# The node packages come with npm, which comes with nodejs from some sources
+# and is a package of its own in Debian; the package is only asked for when
+# the command is missing, since it does not install beside another source's
+# node.
+if $node_packages; then
+  command -v npm >/dev/null 2>&1 || packages="$packages nodejs npm"
+fi
 
-# The browser tests' node packages, as package-lock.json pins them, for the
-# groups that bring node; again only when the lock file changed since.
+# The node packages as package-lock.json pins them, again only when the lock
+# file changed since.
 install_node_packages() {
-  case " $(echo $packages) " in *" nodejs "*) ;; *) return 0 ;; esac
+  $node_packages || return 0
   cd "$(dirname "$0")/.."
   if cmp -s package-lock.json node_modules/.quad3-installed-lock; then return 0; fi
   echo "setup: installing the node packages of package-lock.json" >&2
@@ -100,9 +113,27 @@ else
   exit 1
 fi
 
-echo "setup: installing$missing" >&2
-$sudo apt-get update -qq </dev/null
+# apt's progress and debconf's notices go to a log, shown in full only when
+# something failed.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quietly() {
+  if ! "$@" </dev/null >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "setup: failed: $*" >&2
+    exit 1
+  fi
+}
+
+# sudo asks for its password here, before the log takes its prompt.
+[ -z "$sudo" ] || sudo -v
+quietly $sudo apt-get update -qq
+# One line before installing: what was asked for, and what it all downloads.
 # shellcheck disable=SC2086
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing \
-  </dev/null >&2
+quietly $sudo apt-get install --print-uris -qq --no-install-recommends $missing
+awk -v wanted="$missing" 'substr($0, 1, 1) == "\047" { n++; bytes += $3 }
+  END { printf "setup: installing%s (%d packages with what they need, %.1f MiB to download)\n",
+        wanted, n, bytes / 1048576 }' "$log" >&2
+# shellcheck disable=SC2086
+quietly $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 install_node_packages
