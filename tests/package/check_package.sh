@@ -24,6 +24,7 @@ shift
 case $step in
   build)
     rm -rf "$2"
+    umask 022
     cpack -G DEB --config "$1" -B "$2" >"$2.log" 2>&1 || { cat "$2.log" >&2; fail "cpack"; }
     the_package "$2"
     ;;
