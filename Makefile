@@ -8,8 +8,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+VERSION := $(shell sed -n "s/^project.quad3 VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)
+DIST ?= dist
 
-.PHONY: all setup build run install package windows test bench web web-bench fuzz fuzz-short fuzz-build sanitize clean
+.PHONY: all setup build run install package windows release reproducible test test-build sanitize \
+  fuzz-short fuzz fuzz-build bench web web-bench clean
 
 all: build
 
@@ -35,7 +38,8 @@ install: build
 # One quad3_<version>_<architecture>.deb in the project's folder.
 package: setup-package build
 	rm -f $(BUILD)/quad3_*.deb
-	cd $(BUILD) && cpack -G DEB
+	@# The package's own archive takes its members' modes from the umask.
+	cd $(BUILD) && umask 022 && cpack -G DEB
 	mv -f $(BUILD)/quad3_*.deb .
 
 # The Windows console program, cross-compiled with mingw-w64:
@@ -46,13 +50,24 @@ windows: setup-windows
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
+# The three passes (the normal suite, the sanitizer build's, the short fuzz
+# runs), then the release built again elsewhere; each runs even when one
+# before it failed, and the last line counts them all.
 test: setup-test
+	@rm -f $(BUILD)/passes/*.log; mkdir -p $(BUILD)/passes; failed=0; \
+	  for pass in test-build sanitize fuzz-short reproducible; do \
+	    $(MAKE) --no-print-directory $$pass PASS_LOG=$(abspath $(BUILD))/passes/$$pass.log || failed=1; \
+	  done; \
+	  scripts/count_passes.sh $(BUILD)/passes test-build sanitize fuzz-short reproducible && [ $$failed = 0 ]
+
+# Where a pass's ctest writes its output too, for the count.
+PASS_LOG ?= /dev/null
+
+test-build: setup-test
 	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
 	  $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory sanitize
-	@$(MAKE) --no-print-directory fuzz-short
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -O $(PASS_LOG)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 $(ASAN_BUILD)/Makefile:
@@ -60,7 +75,7 @@ $(ASAN_BUILD)/Makefile:
 
 sanitize: setup-test $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -O $(PASS_LOG)
 
 # libFuzzer targets (clang): a short run of each in `test`, a long one in `fuzz`.
 $(FUZZ_BUILD)/Makefile:
@@ -71,7 +86,7 @@ fuzz-build: setup-test $(FUZZ_BUILD)/Makefile
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz-short: fuzz-build
-	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_short
+	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_short -O $(PASS_LOG)
 
 fuzz: fuzz-build
 	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_long
@@ -92,7 +107,8 @@ bench: setup-bench $(BENCH_BUILD)/Makefile
 	@$(MAKE) --no-print-directory web-bench
 
 # The browser build: a static site (index.html, quad3.js, quad3.wasm) in
-# $(SITE), served as it is by any static host.
+# $(SITE), served as it is by any static host, and the same as one archive,
+# $(WEB_BUILD)/quad3-<version>-web.tar.gz.
 WEB_BUILD ?= build-wasm
 SITE ?= build-web
 $(WEB_BUILD)/Makefile:
@@ -100,11 +116,25 @@ $(WEB_BUILD)/Makefile:
 	  -DQUAD3_SITE_DIR=$(abspath $(SITE))
 
 web: setup-web $(WEB_BUILD)/Makefile
-	cmake --build $(WEB_BUILD) -j $(JOBS) --target quad3
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target quad3 site_archive
 
 # The page's figures in headless Chromium: load, key to screen, site size.
 web-bench: web
 	node bench/web_bench.mjs $(SITE)
 
+# Everything a user downloads, with the sums to check it by, in $(DIST)/.
+release: package windows web
+	rm -rf $(DIST)
+	mkdir -p $(DIST)
+	cp quad3_$(VERSION)_*.deb $(WINDOWS_BUILD)/quad3-$(VERSION)-windows-x86_64.zip \
+	  $(WEB_BUILD)/quad3-$(VERSION)-web.tar.gz $(DIST)/
+	cd $(DIST) && sha256sum quad3_* quad3-* >SHA256SUMS
+
+# The release once here and once more from a copy of the sources elsewhere,
+# with another folder, umask, time zone, locale, job count and clock: every
+# artifact must come out byte for byte the same.
+reproducible: setup-reproducible release
+	scripts/reproducible.sh $(DIST) $(JOBS) $(PASS_LOG)
+
 clean:
-	rm -rf $(BUILD) build-* quad3_*.deb
+	rm -rf $(BUILD) build-* quad3_*.deb $(DIST)
