@@ -57,6 +57,12 @@ while read -r sum name; do
   printf '%-36s %s %s\n' "$name" "$sum" "$again"
   check "$name is the same byte for byte" [ "$sum" = "$again" ]
 done <"$first/SHA256SUMS"
+# The program inside the zip too, as a Windows user runs it.
+exe_sum() { unzip -p "$1"/quad3-*-windows-x86_64.zip quad3.exe | sha256sum | cut -d' ' -f1; }
+sum=$(exe_sum "$first")
+again=$(exe_sum "$work/dist")
+printf '%-36s %s %s\n' quad3.exe "$sum" "$again"
+check "quad3.exe is the same byte for byte" [ "$sum" = "$again" ]
 
 # The release as its user checks it: the sums, and a zip for Windows.
 check "sha256sum -c SHA256SUMS passes in the release folder" \
