@@ -103,11 +103,24 @@ KeyText NamedKeyFor(const KeyEvent& event) {
   return {};
 }
 
+// The browser's own shortcuts, which a visitor expects to keep: Ctrl with a
+// letter other than C (tabs, find, paste), a digit (tabs), + - or = (zoom),
+// and F11 and F12 (full screen, developer tools).
+bool IsBrowserShortcut(const KeyEvent& event) {
+  if (event.key == "F11" || event.key == "F12") return true;
+  if (!event.ctrl || event.alt || event.altGraph) return false;
+  if (event.key == "+" || event.key == "-" || event.key == "=") return true;
+  const auto base = UsBaseCharacter(event.code);
+  if (!base) return false;
+  const char c = *base;
+  return (c >= 'a' && c <= 'z' && c != 'c') || (c >= '0' && c <= '9') || c == '-' || c == '=';
+}
+
 }  // namespace
 
 KeyText KeyTextForEvent(const KeyEvent& event) {
   // Command-key shortcuts belong to the browser and the system.
-  if (event.meta) return {};
+  if (event.meta || IsBrowserShortcut(event)) return {};
   const bool copying = event.ctrl && !event.alt && event.textSelected &&
                        UsBaseCharacter(event.code) == std::optional<char>('c');
   if (copying) return {};

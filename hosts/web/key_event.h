@@ -22,8 +22,10 @@ struct KeyEvent {
 
 // The key text the PC gives for the press, or the empty text when the press
 // is the browser's (copying a selection, its own shortcuts, keys the PC
-// lacks). A non-empty text may be an extended key the PC does not pass on:
-// the page swallows it all the same.
+// lacks). The browser's shortcuts depart from the PC keyboard: Ctrl+H and
+// Ctrl+M are not Backspace and Enter here, and Ctrl with a letter other than
+// C, a digit, + - or =, and F11 and F12 never reach the program. A non-empty text may be an
+// extended key the PC does not pass on: the page swallows it all the same.
 KeyText KeyTextForEvent(const KeyEvent& event);
 
 }  // namespace quad3

@@ -94,14 +94,10 @@ TEST(KeyTextForEvent, FunctionKeysWithEachModifier) {
       {{.key = "F1", .code = "F1"}, Extended(59)},
       {{.key = "F5", .code = "F5"}, Extended(63)},
       {{.key = "F10", .code = "F10"}, Extended(68)},
-      {{.key = "F11", .code = "F11"}, Extended(133)},
-      {{.key = "F12", .code = "F12"}, Extended(134)},
       {{.key = "F1", .code = "F1", .shift = true}, Extended(84)},
       {{.key = "F1", .code = "F1", .ctrl = true}, Extended(94)},
       {{.key = "F4", .code = "F4", .alt = true}, Extended(107)},
-      {{.key = "F12", .code = "F12", .shift = true}, Extended(136)},
-      {{.key = "F11", .code = "F11", .ctrl = true}, Extended(137)},
-      {{.key = "F12", .code = "F12", .alt = true}, Extended(140)},
+      {{.key = "F10", .code = "F10", .shift = true}, Extended(93)},
       {{.key = "F13", .code = "F13"}, ""},
   });
 }
@@ -109,12 +105,9 @@ TEST(KeyTextForEvent, FunctionKeysWithEachModifier) {
 TEST(KeyTextForEvent, CtrlAndAltFormsFollowTheKeyPosition) {
   ExpectKeys({
       {{.key = "c", .code = "KeyC", .ctrl = true}, "\x03"},
-      {{.key = "a", .code = "KeyA", .ctrl = true}, "\x01"},
-      {{.key = "Z", .code = "KeyZ", .shift = true, .ctrl = true}, "\x1a"},
       {{.key = "[", .code = "BracketLeft", .ctrl = true}, "\x1b"},
-      {{.key = "^", .code = "Digit6", .shift = true, .ctrl = true}, "\x1e"},
-      {{.key = "2", .code = "Digit2", .ctrl = true}, Extended(3)},
-      {{.key = "1", .code = "Digit1", .ctrl = true}, ""},
+      {{.key = "\\", .code = "Backslash", .ctrl = true}, "\x1c"},
+      {{.key = " ", .code = "Space", .ctrl = true}, " "},
       // A Russian layout types "с" on the C key; Ctrl+C is still key 3.
       {{.key = "\xD1\x81", .code = "KeyC", .ctrl = true}, "\x03"},
       {{.key = "x", .code = "KeyX", .alt = true}, Extended(45)},
@@ -132,7 +125,24 @@ TEST(KeyTextForEvent, LeavesTheBrowserItsOwnKeys) {
       // Ctrl+C copies while text is selected, and is key 3 otherwise.
       {{.key = "c", .code = "KeyC", .ctrl = true, .textSelected = true}, ""},
       {{.key = "C", .code = "KeyC", .shift = true, .ctrl = true, .textSelected = true}, ""},
-      {{.key = "v", .code = "KeyV", .ctrl = true, .textSelected = true}, "\x16"},
+      // Its shortcuts: Ctrl with any other letter, a digit, + - or =, and
+      // F11 and F12, whatever the modifiers. So Ctrl+H and Ctrl+M are neither
+      // Backspace nor Enter.
+      {{.key = "v", .code = "KeyV", .ctrl = true}, ""},
+      {{.key = "h", .code = "KeyH", .ctrl = true}, ""},
+      {{.key = "m", .code = "KeyM", .ctrl = true}, ""},
+      {{.key = "T", .code = "KeyT", .shift = true, .ctrl = true}, ""},
+      {{.key = "\xD1\x84", .code = "KeyA", .ctrl = true}, ""},
+      {{.key = "1", .code = "Digit1", .ctrl = true}, ""},
+      {{.key = "^", .code = "Digit6", .shift = true, .ctrl = true}, ""},
+      {{.key = "-", .code = "Minus", .ctrl = true}, ""},
+      {{.key = "=", .code = "Equal", .ctrl = true}, ""},
+      {{.key = "+", .code = "Equal", .shift = true, .ctrl = true}, ""},
+      {{.key = "+", .code = "NumpadAdd", .ctrl = true}, ""},
+      {{.key = "F11", .code = "F11"}, ""},
+      {{.key = "F12", .code = "F12", .shift = true, .ctrl = true}, ""},
+      // Ctrl+Alt and AltGr forms stay the program's.
+      {{.key = "a", .code = "KeyA", .ctrl = true, .alt = true}, Extended(30)},
       {{.key = "c", .code = "KeyC", .meta = true}, ""},
       {{.key = "ArrowLeft", .code = "ArrowLeft", .meta = true}, ""},
       {{.key = "Shift", .code = "ShiftLeft", .shift = true}, ""},
