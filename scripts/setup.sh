@@ -19,6 +19,7 @@ web      cmake make libfast-float-dev emscripten
 reproducible @package @windows @web faketime unzip
 test     @run @reproducible clang libclang-rt-14-dev libgtest-dev libgmock-dev
 test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db wine wine64 chromium +node
+test     poppler-utils
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
 # run time, but takes the types of its functions from the ALSA headers.
@@ -27,7 +28,9 @@ test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db 
 # without recommends, wine alone cannot run a 64-bit program. Why chromium and
 # the node packages only in test and bench: building the site needs neither,
 # only its tests and figures do. devscripts brings hardening-check; faketime
-# moves the clock of the second build that make reproducible compares.
+# moves the clock of the second build that make reproducible compares. Why
+# poppler-utils: the browser test reads the text of the printed page with
+# pdftotext.
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2

@@ -1,9 +1,24 @@
 // The page side of the browser host: it shows the screen the program draws,
 // hands key presses to the program, sounds its tones on the audio clock, and
-// resumes the program when it waits for a key.
+// resumes the program when it waits for a key. Keys come from a keyboard, from
+// the text a soft keyboard puts into the hidden input, from a paste and from
+// the touch keys; once the program has ended, Enter or a tap runs it again.
 
 mergeInto(LibraryManager.library, {
   $quad3Page: {
+    // The hidden input holds this one character, so that a soft keyboard's
+    // Backspace always has something to delete.
+    placeholder: ' ',
+    // No key the program knows has a longer `key` or `code` ("BracketRight"):
+    // a longer text is not a key, and is never copied into the program.
+    longestKeyText: 12,
+    // At most this many characters of one input or paste become keys: the
+    // field holds six, and the program queues no more than fifteen keys.
+    fieldLength: 6,
+    longestInput: 16,
+
+    listening: false,
+    finished: false,
     // Set while the program waits for a key: resumes it.
     resume: null,
     audio: null,
@@ -11,21 +26,21 @@ mergeInto(LibraryManager.library, {
     // Oscillators scheduled and not yet ended.
     tones: [],
     // Where the last tone scheduled ends, in the program's time (ns) and on
-    // the audio clock (s): a tone due then follows it without a gap.
+    // the audio clock (s): a tone due then follows it without a gap, and no
+    // tone starts before it.
     chainEnd: -1,
     chainAudioEnd: 0,
+    // The `key` of a keydown just taken, which the input must not type again.
+    keyJustTaken: null,
+    // The text of a composition in progress already sent as keys.
+    composed: [],
 
     element: function(id) {
       return document.getElementById(id);
     },
 
-    // The 80 x 25 grid as large as the window allows.
-    fit: function() {
-      var box = quad3Page.element('console');
-      box.style.fontSize = '100px';
-      var scale = Math.min(window.innerWidth / box.offsetWidth,
-                           window.innerHeight / box.offsetHeight);
-      box.style.fontSize = Math.max(1, Math.floor(100 * scale * 10) / 10) + 'px';
+    touchDevice: function() {
+      return window.matchMedia('(pointer: coarse)').matches;
     },
 
     // Browsers let a page sound only after a gesture: the first key press.
@@ -42,14 +57,34 @@ mergeInto(LibraryManager.library, {
       return quad3Page.audio;
     },
 
+    // Each run sounds on an audio context of its own.
+    closeAudio: function() {
+      if (quad3Page.audio) quad3Page.audio.close();
+      quad3Page.audio = null;
+      quad3Page.volume = null;
+      quad3Page.tones = [];
+      quad3Page.chainEnd = -1;
+      quad3Page.chainAudioEnd = 0;
+    },
+
     textSelected: function() {
       var selection = window.getSelection();
       return selection !== null && !selection.isCollapsed;
     },
 
-    // Asks the program whether a key press is its own. The modifier bits are
-    // the console's (Shift 1, Alt 2, Ctrl 4, Meta 8), and AltGr 16.
+    // The entry field is open while its cursor shows.
+    fieldOpen: function() {
+      return !quad3Page.finished && !quad3Page.element('cursor').hidden;
+    },
+
+    // Asks the program whether a key press is its own; if so the program
+    // wakes. The modifier bits are the console's (Shift 1, Alt 2, Ctrl 4,
+    // Meta 8), and AltGr 16.
     takeKey: function(event) {
+      var key = event.key || '';
+      var code = event.code || '';
+      var longest = quad3Page.longestKeyText;
+      if (quad3Page.finished || key.length > longest || code.length > longest) return false;
       var modifiers = (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) |
           (event.ctrlKey ? 4 : 0) | (event.metaKey ? 8 : 0) |
           (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
@@ -60,28 +95,165 @@ mergeInto(LibraryManager.library, {
         stringToUTF8(text, pointer, size);
         return pointer;
       };
-      var taken = _quad3_key_down(onStack(event.key || ''), onStack(event.code || ''), modifiers,
+      var taken = _quad3_key_down(onStack(key), onStack(code), modifiers,
                                   quad3Page.textSelected() ? 1 : 0);
       stackRestore(stack);
-      return taken !== 0;
+      if (taken === 0) return false;
+      quad3Page.startAudio();
+      if (quad3Page.resume) queueMicrotask(quad3Page.resume);
+      return true;
+    },
+
+    // A key by its `key` name or character, as from a key with no modifier.
+    sendKey: function(key) {
+      quad3Page.takeKey({key: key});
     },
 
     onKeyDown: function(event) {
-      if (event.isComposing) return;
+      if (quad3Page.finished) {
+        var plainEnter = event.key === 'Enter' && !event.ctrlKey && !event.altKey &&
+            !event.metaKey && !event.shiftKey;
+        if (plainEnter) {
+          event.preventDefault();
+          quad3Page.runAgain();
+        }
+        return;
+      }
+      // A soft keyboard's key or a composition: the text comes as input.
+      if (event.isComposing || event.keyCode === 229) return;
       if (!quad3Page.takeKey(event)) return;
-      // Backspace must not go back, Tab not move the focus, F5 not reload.
+      // Backspace must not go back, Tab not move the focus, F5 not reload,
+      // and the key not be typed into the input as well.
       event.preventDefault();
-      quad3Page.startAudio();
-      if (quad3Page.resume) queueMicrotask(quad3Page.resume);
+      quad3Page.keyJustTaken = event.key;
+      setTimeout(function() { quad3Page.keyJustTaken = null; }, 0);
+    },
+
+    resetInput: function() {
+      var input = quad3Page.element('typing');
+      var end = quad3Page.placeholder.length;
+      input.value = quad3Page.placeholder;
+      input.setSelectionRange(end, end);
+      quad3Page.composed = [];
+    },
+
+    // What the input holds beyond the placeholder becomes keys, one for each
+    // character; a deleted placeholder is Backspace. While a composition goes
+    // on its text so far is sent, and a change to it is mended with
+    // Backspaces, so that each character reaches the program once.
+    onInput: function(event) {
+      var page = quad3Page;
+      var input = page.element('typing');
+      var composing = event.isComposing === true;
+      var value = input.value;
+      var text;
+      if (value.startsWith(page.placeholder)) {
+        text = Array.from(value.slice(page.placeholder.length, 4 * page.longestInput))
+            .slice(0, page.longestInput);
+      } else if (value === '') {
+        page.composed.forEach(function() { page.sendKey('Backspace'); });
+        page.sendKey('Backspace');
+        page.resetInput();
+        return;
+      } else {
+        text = Array.from(value.slice(0, 4 * page.longestInput)).slice(0, page.longestInput);
+      }
+      if (page.finished) {
+        page.resetInput();
+        return;
+      }
+      var sent = page.composed;
+      var same = 0;
+      while (same < sent.length && same < text.length && sent[same] === text[same]) ++same;
+      var typedAgain = !composing && sent.length === 0 && text.length === 1 &&
+          text[0] === page.keyJustTaken;
+      if (!typedAgain) {
+        for (var i = same; i < sent.length; ++i) page.sendKey('Backspace');
+        for (var j = same; j < text.length; ++j) page.sendKey(text[j] === '\n' ? 'Enter' : text[j]);
+      }
+      if (composing) {
+        page.composed = text;
+      } else {
+        page.resetInput();
+      }
+    },
+
+    onBeforeInput: function(event) {
+      if (event.inputType === 'insertLineBreak') {
+        event.preventDefault();
+        quad3Page.sendKey('Enter');
+      } else if (event.inputType === 'insertFromPaste' || event.inputType === 'insertFromDrop') {
+        event.preventDefault();
+      }
+    },
+
+    // A paste types at most the field's six characters while the field is
+    // open; at a question it is no answer, and all of it is thrown away.
+    onPaste: function(event) {
+      event.preventDefault();
+      if (!quad3Page.fieldOpen() || !event.clipboardData) return;
+      var text = event.clipboardData.getData('text/plain').slice(0, 64).trim();
+      Array.from(text).slice(0, quad3Page.fieldLength).forEach(quad3Page.sendKey);
+    },
+
+    // The soft keyboard comes up for a focused input only when a gesture
+    // focused it.
+    focusInput: function() {
+      quad3Page.element('typing').focus({preventScroll: true});
+    },
+
+    // Selecting text to copy it is no tap.
+    onScreenTap: function() {
+      if (quad3Page.textSelected()) return;
+      if (quad3Page.finished) quad3Page.runAgain();
+      else quad3Page.focusInput();
+    },
+
+    runAgain: function() {
+      if (!quad3Page.finished) return;
+      quad3Page.focusInput();
+      callMain([]);
+    },
+
+    listen: function() {
+      var page = quad3Page;
+      var input = page.element('typing');
+      window.addEventListener('keydown', page.onKeyDown);
+      document.addEventListener('paste', page.onPaste);
+      input.addEventListener('input', page.onInput);
+      input.addEventListener('compositionend', page.onInput);
+      input.addEventListener('beforeinput', page.onBeforeInput);
+      input.addEventListener('focus', function() { document.body.classList.add('typing'); });
+      input.addEventListener('blur', function() { document.body.classList.remove('typing'); });
+      page.element('screen').addEventListener('click', page.onScreenTap);
+      page.element('again').addEventListener('click', page.runAgain);
+      // The touch keys keep the focus where it is, so the soft keyboard stays.
+      document.querySelectorAll('#keys button').forEach(function(button) {
+        button.addEventListener('pointerdown', function(event) { event.preventDefault(); });
+        button.addEventListener('mousedown', function(event) { event.preventDefault(); });
+        button.addEventListener('click', function() {
+          if (page.finished && button.dataset.key === 'Enter') page.runAgain();
+          else page.sendKey(button.dataset.key);
+        });
+      });
     },
   },
 
+  // A run starts: keys go to the program again, with fresh audio.
   quad3_page_open__deps: ['$quad3Page'],
   quad3_page_open: function() {
-    window.addEventListener('keydown', quad3Page.onKeyDown);
-    window.addEventListener('resize', quad3Page.fit);
-    quad3Page.fit();
-    quad3Page.element('screen').focus({preventScroll: true});
+    var page = quad3Page;
+    if (!page.listening) {
+      page.listen();
+      page.listening = true;
+    }
+    page.finished = false;
+    page.closeAudio();
+    delete document.body.dataset.finished;
+    page.element('again').hidden = true;
+    page.resetInput();
+    // A touch device waits for the tap that can bring up its keyboard.
+    if (!page.touchDevice()) page.focusInput();
   },
 
   quad3_page_show__deps: ['$quad3Page'],
@@ -92,10 +264,11 @@ mergeInto(LibraryManager.library, {
     if (screen.textContent !== text) screen.textContent = text;
     var cursor = quad3Page.element('cursor');
     cursor.hidden = !cursorVisible;
+    var grid = quad3Page.element('console');
     var place = {row: cursorRow, column: cursorColumn, start: cursorStart, stop: cursorStop};
     for (var name in place) {
       cursor.dataset[name] = place[name];
-      cursor.style.setProperty('--' + name, place[name]);
+      grid.style.setProperty('--' + name, place[name]);
     }
   },
 
@@ -105,10 +278,12 @@ mergeInto(LibraryManager.library, {
     var audio = page.startAudio();
     if (!audio) return;
     // Due when the previous tone ends: exactly there on the audio clock.
-    // Otherwise as far ahead of now as the program asked, at once if late.
+    // Otherwise as far ahead of now as the program asked, at once if late,
+    // but never before the previous tone has ended: the audio clock moves in
+    // steps, and may not yet have reached where the program's clock is.
     var when = startNs === page.chainEnd ?
         page.chainAudioEnd :
-        audio.currentTime + Math.max(0, startNs - nowNs) / 1e9;
+        Math.max(page.chainAudioEnd, audio.currentTime + Math.max(0, startNs - nowNs) / 1e9);
     var oscillator = audio.createOscillator();
     oscillator.type = 'square';
     oscillator.frequency.value = frequency;
@@ -125,14 +300,20 @@ mergeInto(LibraryManager.library, {
 
   quad3_page_silence__deps: ['$quad3Page'],
   quad3_page_silence: function() {
-    quad3Page.tones.forEach(function(tone) { tone.stop(); });
-    quad3Page.tones = [];
-    quad3Page.chainEnd = -1;
+    var page = quad3Page;
+    page.tones.forEach(function(tone) { tone.stop(); });
+    page.tones = [];
+    page.chainEnd = -1;
+    if (page.audio) page.chainAudioEnd = page.audio.currentTime;
   },
 
-  // The last screen stays; the program no longer takes keys.
+  // The last screen stays, and the program no longer takes keys; Enter, a
+  // tap or the button runs it again.
+  quad3_page_finish__deps: ['$quad3Page'],
   quad3_page_finish: function() {
+    quad3Page.finished = true;
     document.body.dataset.finished = '';
+    quad3Page.element('again').hidden = false;
   },
 
   quad3_wait_for_key__deps: ['$quad3Page'],
