@@ -2,8 +2,10 @@
 // from 127.0.0.1 on a port of its own. Shared by the browser test and the
 // page benchmark.
 
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
+import { inflateSync } from 'node:zlib';
 import { extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -69,6 +71,19 @@ export async function openSite(siteDir) {
   return { browser, page, url, close };
 }
 
+// Waits up to 10 s for the page to show FIXTURE_DIR/NAME.txt, as `edit`
+// changes it.
+export async function expectScreen(page, fixtureDir, name, edit = (text) => text) {
+  const want = edit(await readFile(join(fixtureDir, `${name}.txt`), 'utf8'));
+  let got = '';
+  for (const deadline = Date.now() + 10_000; Date.now() < deadline;) {
+    got = await screenDump(page);
+    if (got === want) return;
+    await page.waitForTimeout(20);
+  }
+  assert.equal(got, want, `screen differs from fixture ${name}`);
+}
+
 // What the page shows, in the fixtures' form: the 25 rows with trailing
 // blanks removed, then the cursor line.
 export async function screenDump(page) {
@@ -80,4 +95,45 @@ export async function screenDump(page) {
     return rows.map((line) => line.trimEnd() + '\n').join('') +
         `cursor: row ${row}, column ${column}, ${state}, shape ${start}-${stop}\n`;
   });
+}
+
+// The brightness (the largest of red, green and blue) of each pixel of a PNG
+// screenshot, as Chromium writes them: 8 bits a channel, RGB or RGBA, not
+// interlaced.
+export function pngBrightness(png) {
+  const width = png.readUInt32BE(16);
+  const height = png.readUInt32BE(20);
+  const [depth, colour, , , interlace] = png.subarray(24, 29);
+  const channels = { 2: 3, 6: 4 }[colour];
+  if (depth !== 8 || !channels || interlace !== 0) throw new Error('unexpected PNG format');
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const data = inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  const rows = [];
+  let previous = new Uint8Array(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = data[y * (stride + 1)];
+    const line = Uint8Array.from(data.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? line[i - channels] : 0;
+      const up = previous[i];
+      const upLeft = i >= channels ? previous[i - channels] : 0;
+      const paeth = () => {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        return a <= b && a <= c ? left : b <= c ? up : upLeft;
+      };
+      const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      line[i] = (line[i] + predicted) & 0xff;
+    }
+    rows.push(Uint8Array.from({ length: width }, (_, x) =>
+      Math.max(line[x * channels], line[x * channels + 1], line[x * channels + 2])));
+    previous = line;
+  }
+  return { width, height, at: (x, y) => rows[y][x] };
 }

@@ -8,22 +8,13 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import { openSite, screenDump } from './page_session.mjs';
+import { expectScreen as expectFixture, openSite } from './page_session.mjs';
 
 const [siteDir, fixtureDir, toneTable] = process.argv.slice(2);
 const { kNotYesOrNo, kBadKeyChirp } = JSON.parse(execFileSync(toneTable, { encoding: 'utf8' }));
 
-async function expectScreen(page, fixture) {
-  const want = await readFile(join(fixtureDir, `${fixture}.txt`), 'utf8');
-  let got = '';
-  for (const deadline = Date.now() + 10_000; Date.now() < deadline;) {
-    got = await screenDump(page);
-    if (got === want) return;
-    await page.waitForTimeout(20);
-  }
-  assert.equal(got, want, `screen differs from fixture ${fixture}`);
+async function expectScreen(page, fixture, edit) {
+  await expectFixture(page, fixtureDir, fixture, edit);
 }
 
 async function type(page, keys) {
@@ -99,12 +90,65 @@ async function expectBlockCursorOnItsCell(page) {
   }
 }
 
+// Each of `events` (KeyboardEvent options) dispatched as a keydown: whether
+// the page took it from the browser.
+async function takenFromTheBrowser(page, events) {
+  return page.evaluate((inits) => inits.map((init) => {
+    const event = new KeyboardEvent('keydown', { ...init, cancelable: true });
+    dispatchEvent(event);
+    return event.defaultPrevented;
+  }), events);
+}
+
+async function paste(page, text) {
+  await page.evaluate((pasted) => {
+    const clipboardData = new DataTransfer();
+    clipboardData.setData('text/plain', pasted);
+    document.getElementById('typing').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+async function expectNoTones(page, what) {
+  await page.waitForTimeout(100);
+  assert.deepEqual(await takeTones(page), [], what);
+}
+
+// Pairs of bad keys about a chirp's length apart: the second comes while
+// the first chirp still sounds, or just after it. Either way no tone starts
+// on the audio clock before the one before it has stopped.
+async function expectBadKeySweepNeverOverlaps(page) {
+  for (let gap = 500; gap <= 520; gap += 0.5) {
+    await page.evaluate((milliseconds) => new Promise((resolve) => {
+      const press = () => dispatchEvent(new KeyboardEvent('keydown', { key: 'X', code: 'KeyX', shiftKey: true }));
+      const first = performance.now();
+      press();
+      // To the fraction of a millisecond: a timer for most of the way, then
+      // the clock.
+      setTimeout(() => {
+        while (performance.now() - first < milliseconds);
+        press();
+        resolve();
+      }, milliseconds - 3);
+    }), gap);
+    const count = 2 * kBadKeyChirp.length;
+    await page.waitForFunction((n) => window.quad3Tones.length >= n, count);
+    const tones = await takeTones(page);
+    assert.equal(tones.length, count, `keys ${gap} ms apart: ${JSON.stringify(tones)}`);
+    for (let i = 1; i < count; ++i) {
+      assert.ok(tones[i].start >= tones[i - 1].stop,
+                `keys ${gap} ms apart: tone ${i + 1} starts at ${tones[i].start}, before ${tones[i - 1].stop}`);
+    }
+    await page.waitForFunction((stop) => window.quad3Audio.currentTime >= stop, tones.at(-1).stop);
+  }
+}
+
 async function expectFocusAndNoReload(page) {
   const state = await page.evaluate(() => ({
     focus: document.activeElement && document.activeElement.id,
     marker: window.quad3StillHere === true,
   }));
-  assert.deepEqual(state, { focus: 'screen', marker: true }, 'page kept its focus and was not reloaded');
+  assert.deepEqual(state, { focus: 'typing', marker: true }, 'page kept its focus and was not reloaded');
 }
 
 const { page, url, close } = await openSite(siteDir);
@@ -125,10 +169,33 @@ try {
   await expectTones(page, 'Ctrl+C without a selection', kNotYesOrNo);
   await expectScreen(page, 'introduction');
 
+  // The browser keeps its shortcuts: Ctrl with a letter other than C, a
+  // digit, F11 and F12. F1 and Ctrl+C stay the program's, and a key text
+  // longer than any key's is no key at all.
+  await type(page, ['Control+h', 'Control+m', 'Control+1']);
+  await expectNoTones(page, 'Ctrl+H, Ctrl+M and Ctrl+1 are the browser\'s');
+  assert.deepEqual(await takenFromTheBrowser(page, [
+    { key: 'F11', code: 'F11' },
+    { key: 'F12', code: 'F12', shiftKey: true, ctrlKey: true },
+    { key: 'v', code: 'KeyV', ctrlKey: true },
+    { key: '=', code: 'Equal', ctrlKey: true },
+    { key: 'x'.repeat(5_000_000), code: 'KeyX' },
+    { key: 'x', code: 'K'.repeat(5_000_000) },
+    { key: 'F1', code: 'F1' },
+    { key: 'c', code: 'KeyC', ctrlKey: true },
+  ]), [false, false, false, false, false, false, true, true]);
+  await expectTones(page, 'F1 and Ctrl+C', [...kNotYesOrNo, ...kNotYesOrNo]);
+  // A paste is no answer to a question: all of it is dropped.
+  await paste(page, 'y');
+  await expectNoTones(page, 'a paste at the question');
+  await expectScreen(page, 'introduction');
+
   await type(page, ['y', '1', '4', 'X']);
   await expectTones(page, 'bad key', kBadKeyChirp);
   await expectScreen(page, 'entry_bad_key');
   await expectBlockCursorOnItsCell(page);
+  await expectBadKeySweepNeverOverlaps(page);
+  await expectScreen(page, 'entry_bad_key');
   await type(page, ['1', '4', '.', '2', 'Enter']);
   await expectScreen(page, 'results_after_bad_key');
 
@@ -137,18 +204,49 @@ try {
   await expectTones(page, 'F5, Tab and Backspace', [...kNotYesOrNo, ...kNotYesOrNo, ...kNotYesOrNo]);
   await expectFocusAndNoReload(page);
 
-  await type(page, ['y', '1', '4', '.', '2', 'Backspace', '2', 'Enter']);
-  await expectScreen(page, 'results_14_2');
+  // A paste into the field types its first six characters, and Ctrl+H is
+  // no Backspace.
+  await type(page, ['y']);
+  await paste(page, ' 14.22789\n');
+  await expectNoTones(page, 'six pasted characters fill the field, and no more come');
+  const fieldRow = await page.evaluate(() => document.getElementById('screen').textContent.split('\n')[3]);
+  assert.match(fieldRow, /--> 14\.227 /, 'the pasted characters in the field');
+  await type(page, ['Backspace', 'Control+h', 'Backspace', 'Enter']);
+  // The two cells rubbed out show the rubbed-out mark.
+  await expectScreen(page, 'results_14_2', (text) => text.replace('14.2◄◄', '14.2■■'));
   await type(page, ['n']);
   await expectScreen(page, 'farewell');
   await page.waitForFunction(() => 'finished' in document.body.dataset);
   await expectFocusAndNoReload(page);
   // The farewell stays, and keys no longer reach the program.
   await type(page, ['x']);
-  await page.waitForTimeout(100);
-  assert.deepEqual(await takeTones(page), [], 'no tones once the program has ended');
+  await expectNoTones(page, 'no tones once the program has ended');
   await expectScreen(page, 'farewell');
-  console.log('web session: introduction, wrong keys, two designs and farewell match; tones checked');
+
+  // Running again, by the button and then by Enter: a fresh run, with audio
+  // of its own, in the same page.
+  assert.equal(await page.locator('#again').innerText(), 'Run again');
+  await page.evaluate(() => { window.quad3FirstAudio = window.quad3Audio; });
+  await page.click('#again');
+  for (const run of ['button', 'Enter']) {
+    await expectScreen(page, 'introduction');
+    assert.equal(await page.locator('#again').isVisible(), false, `${run}: no button while running`);
+    await type(page, ['x']);
+    await expectTones(page, `${run}: wrong key`, kNotYesOrNo);
+    assert.equal(await page.evaluate(() => window.quad3Audio !== window.quad3FirstAudio), true,
+                 `${run}: audio of its own`);
+    await type(page, ['y', '1', '4', '.', '2', 'Enter']);
+    await expectScreen(page, 'results_14_2');
+    await type(page, ['n']);
+    await expectScreen(page, 'farewell');
+    await page.waitForFunction(() => 'finished' in document.body.dataset);
+    await expectFocusAndNoReload(page);
+    await page.evaluate(() => { window.quad3FirstAudio = window.quad3Audio; });
+    await type(page, ['Enter']);
+  }
+  await expectScreen(page, 'introduction');
+  console.log('web session: introduction, wrong keys, shortcuts, pastes, two designs and farewell match; ' +
+              'tones checked, none overlapping; ran again by the button and by Enter');
 } finally {
   await close();
 }

@@ -1,0 +1,133 @@
+// The page's layout in headless Chromium: the 80 x 25 grid fills each window
+// without overflowing it, from the first load and after a resize, its frames'
+// double lines join from row to row, and printing gives the whole results
+// screen on one page. A screenshot of each window and both printed pages are
+// written to OUT_DIR for a person to look at.
+// Usage: node page_layout.mjs SITE_DIR FIXTURE_DIR OUT_DIR
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { expectScreen, openSite, pngBrightness } from './page_session.mjs';
+
+const [siteDir, fixtureDir, outDir] = process.argv.slice(2);
+await mkdir(outDir, { recursive: true });
+
+const kWindows = [[390, 844], [844, 390], [412, 915], [600, 900], [800, 600], [1024, 768],
+                  [1280, 720], [1920, 1080]];
+
+async function nextFrames(page) {
+  await page.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// The grid lies inside the window, fills it along its limiting side to
+// within 5 %, and nothing scrolls.
+async function expectFits(page, what) {
+  const got = await page.evaluate(() => {
+    const grid = document.getElementById('console').getBoundingClientRect();
+    const root = document.documentElement;
+    return {
+      grid: { left: grid.left, top: grid.top, right: grid.right, bottom: grid.bottom },
+      window: [innerWidth, innerHeight],
+      scroll: [root.scrollWidth, root.scrollHeight, document.body.scrollWidth, document.body.scrollHeight],
+    };
+  });
+  const [width, height] = got.window;
+  const { grid } = got;
+  const detail = `${what}: ${JSON.stringify(got)}`;
+  assert.ok(grid.left >= 0 && grid.top >= 0 && grid.right <= width && grid.bottom <= height, detail);
+  const filled = Math.max((grid.right - grid.left) / width, (grid.bottom - grid.top) / height);
+  assert.ok(filled >= 0.95, `${detail}: fills ${filled}`);
+  const [scrollWidth, scrollHeight, bodyWidth, bodyHeight] = got.scroll;
+  assert.ok(scrollWidth <= width && bodyWidth <= width, `${detail}: overflows across`);
+  assert.ok(scrollHeight <= height && bodyHeight <= height, `${detail}: overflows down`);
+}
+
+// Down the introduction's outer frame, column 2 from row 3 to row 21 is all
+// double line: every pixel row of that cell must show some of it.
+async function expectLinesJoin(page, screenshot, what) {
+  const cell = await page.evaluate(() => {
+    const grid = document.getElementById('console').getBoundingClientRect();
+    const width = grid.width / 80;
+    const height = grid.height / 25;
+    return { left: grid.left + width, right: grid.left + 2 * width,
+             top: grid.top + 2.5 * height, bottom: grid.top + 20.5 * height };
+  });
+  const image = pngBrightness(screenshot);
+  const gaps = [];
+  for (let y = Math.ceil(cell.top); y < Math.floor(cell.bottom); ++y) {
+    let brightest = 0;
+    for (let x = Math.floor(cell.left); x < Math.ceil(cell.right); ++x) {
+      brightest = Math.max(brightest, image.at(x, y));
+    }
+    if (brightest < 40) gaps.push(y);
+  }
+  assert.deepEqual(gaps, [], `${what}: the double line has gaps at pixel rows ${gaps}`);
+}
+
+async function openWindow(browser, [width, height], options = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, ...options });
+  return { context, page: await context.newPage() };
+}
+
+// pdftotext's text of each printed page that has any.
+function printedPages(pdf) {
+  const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+  return text.split('\f').filter((page) => page.trim() !== '');
+}
+
+const kResults = ['74.3', '18.6', '13.1', '70.8', '17.7', '12.5', '67.2', '16.8', '11.9'];
+
+const { browser, url, close } = await openSite(siteDir);
+try {
+  for (const [index, size] of kWindows.entries()) {
+    const what = `${size[0]} x ${size[1]}`;
+    const { context, page } = await openWindow(browser, size);
+    await page.goto(url);
+    await expectFits(page, `${what}, first load`);
+    await expectScreen(page, fixtureDir, 'introduction');
+    await expectFits(page, `${what}, introduction`);
+    const screenshot = await page.screenshot({ path: join(outDir, `window-${size[0]}x${size[1]}.png`) });
+    await expectLinesJoin(page, screenshot, what);
+    const [otherWidth, otherHeight] = kWindows[(index + 1) % kWindows.length];
+    await page.setViewportSize({ width: otherWidth, height: otherHeight });
+    await nextFrames(page);
+    await expectFits(page, `${what} resized to ${otherWidth} x ${otherHeight}`);
+    await page.setViewportSize({ width: size[0], height: size[1] });
+    await nextFrames(page);
+    await expectFits(page, `${what} resized back`);
+    await context.close();
+  }
+
+  // Printed from a touch device, whose touch keys and hint must not print.
+  const { context, page } = await openWindow(browser, [1280, 720], { hasTouch: true });
+  await page.goto(url);
+  await expectScreen(page, fixtureDir, 'introduction');
+  for (const key of ['y', '1', '4', '.', '2', 'Enter']) await page.keyboard.press(key);
+  await expectScreen(page, fixtureDir, 'results_14_2');
+  for (const format of ['A4', 'Letter']) {
+    const pdf = join(outDir, `results-${format}.pdf`);
+    await page.pdf({ path: pdf, format });
+    const pages = printedPages(pdf);
+    assert.equal(pages.length, 1, `${format}: one page, not ${pages.length}`);
+    const [text] = pages;
+    assert.match(text, /╔═{75}╗/, `${format}: the outer frame's top row, both corners\n${text}`);
+    assert.match(text, /╚═+DESIGN ANOTHER 3 ELEMENT QUAD {3}Y or N═+╝/, `${format}: its bottom row`);
+    for (const value of kResults) {
+      assert.match(text, new RegExp(`${value.replace('.', '\\.')} feet`), `${format}: ${value} feet`);
+    }
+    assert.doesNotMatch(text, /Tap to type|Esc|⌫/, `${format}: no touch keys or hint`);
+  }
+  await page.emulateMedia({ media: 'print' });
+  const colours = await page.evaluate(() => [document.getElementById('console'), document.body]
+    .map((element) => [getComputedStyle(element).color, getComputedStyle(element).backgroundColor]));
+  assert.deepEqual(colours[0], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'], 'printed black on white');
+  assert.equal(colours[1][1], 'rgb(255, 255, 255)', 'printed on a white page');
+  await context.close();
+  console.log(`page layout: ${kWindows.length} windows fit and join their lines, before and after a resize; ` +
+              `A4 and Letter print the whole results screen; screenshots in ${outDir}`);
+} finally {
+  await close();
+}
