@@ -1,0 +1,148 @@
+// The page on a phone, in Chromium's mobile emulation (touch, 390 x 844): a
+// tap brings the focus to the hidden input, the soft keyboard's text, its
+// keyCode 229 keys, compositions and deletions each reach the program once,
+// and the touch keys type without taking the focus. Screenshots of both
+// orientations are written to OUT_DIR.
+// Usage: node phone_session.mjs SITE_DIR FIXTURE_DIR OUT_DIR
+
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { expectScreen as expectFixture, openSite } from './page_session.mjs';
+
+const [siteDir, fixtureDir, outDir] = process.argv.slice(2);
+await mkdir(outDir, { recursive: true });
+
+async function expectScreen(page, fixture) {
+  await expectFixture(page, fixtureDir, fixture);
+}
+
+async function focusedId(page) {
+  return page.evaluate(() => document.activeElement && document.activeElement.id);
+}
+
+async function hintShows(page) {
+  return page.evaluate(() => {
+    const hint = document.getElementById('hint');
+    const shown = hint.offsetParent !== null && getComputedStyle(hint).visibility === 'visible';
+    return shown && hint.textContent;
+  });
+}
+
+// The grid and the touch keys inside the window, and nothing scrolls.
+async function expectInsideTheWindow(page, what) {
+  const got = await page.evaluate(() => [document.getElementById('console'), document.getElementById('keys')]
+    .map((element) => element.getBoundingClientRect())
+    .map(({ left, top, right, bottom }) => ({ left, top, right, bottom }))
+    .concat([{ width: innerWidth, height: innerHeight,
+               scrollWidth: document.documentElement.scrollWidth,
+               scrollHeight: document.documentElement.scrollHeight }]));
+  const window = got.pop();
+  for (const box of got) {
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= window.width && box.bottom <= window.height,
+              `${what}: ${JSON.stringify(got)} in ${JSON.stringify(window)}`);
+  }
+  assert.ok(window.scrollWidth <= window.width && window.scrollHeight <= window.height, `${what}: overflows`);
+}
+
+// The field's cell on screen holds the hidden input.
+async function expectInputOverTheField(page) {
+  const { input, cell } = await page.evaluate(() => {
+    const grid = document.getElementById('console').getBoundingClientRect();
+    const { row, column } = document.getElementById('cursor').dataset;
+    const box = document.getElementById('typing').getBoundingClientRect();
+    return {
+      input: [box.left + box.width / 2, box.top + box.height / 2],
+      cell: [grid.left + (column - 1) * grid.width / 80, grid.top + (row - 1) * grid.height / 25,
+             grid.width / 80, grid.height / 25],
+    };
+  });
+  const [x, y] = input;
+  const [left, top, width, height] = cell;
+  assert.ok(x >= left && x <= left + width && y >= top && y <= top + height,
+            `input centred at ${input}, not in the cell ${cell}`);
+}
+
+async function tapKey(page, label) {
+  await page.getByRole('button', { name: label, exact: true }).tap();
+}
+
+const { browser, url, close } = await openSite(siteDir);
+try {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await page.goto(url);
+  await expectScreen(page, 'introduction');
+  await expectInsideTheWindow(page, 'portrait');
+  assert.equal(await hintShows(page), 'Tap to type', 'the hint before the first tap');
+  assert.notEqual(await focusedId(page), 'typing', 'no focus before a tap');
+  assert.deepEqual(await page.evaluate(() => {
+    const input = document.getElementById('typing');
+    return ['type', 'inputmode', 'autocapitalize', 'autocomplete', 'autocorrect', 'spellcheck']
+      .map((name) => input.getAttribute(name));
+  }), ['text', 'text', 'off', 'off', 'off', 'false'], 'the input asks for plain text as typed');
+  await page.screenshot({ path: join(outDir, 'phone-390x844.png') });
+
+  await page.tap('#screen');
+  assert.equal(await focusedId(page), 'typing', 'a tap focuses the hidden input');
+  assert.equal(await hintShows(page), false, 'no hint once the input has the focus');
+
+  // Text as a soft keyboard inserts it, and its Enter.
+  await page.keyboard.insertText('y');
+  await expectScreen(page, 'entry');
+  await expectInputOverTheField(page);
+  await page.keyboard.insertText('14.2');
+  await page.keyboard.press('Enter');
+  await expectScreen(page, 'results_14_2');
+
+  // A keyboard that sends every key as keyCode 229 with the text after it,
+  // composes, and deletes through the input only.
+  const unidentified = async (type) => cdp.send('Input.dispatchKeyEvent', {
+    type, key: 'Unidentified', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229,
+  });
+  const softKey = async (action) => {
+    await unidentified('rawKeyDown');
+    await action();
+    await unidentified('keyUp');
+  };
+  await softKey(() => cdp.send('Input.insertText', { text: 'y' }));
+  await expectScreen(page, 'entry');
+  await softKey(() => cdp.send('Input.imeSetComposition', { text: '1', selectionStart: 1, selectionEnd: 1 }));
+  await softKey(() => cdp.send('Input.imeSetComposition', { text: '14', selectionStart: 2, selectionEnd: 2 }));
+  await softKey(() => cdp.send('Input.insertText', { text: '14' }));
+  for (const text of ['.', '3']) await softKey(() => cdp.send('Input.insertText', { text }));
+  await softKey(() => page.evaluate(() => document.execCommand('delete')));
+  await softKey(() => cdp.send('Input.insertText', { text: '2' }));
+  await tapKey(page, 'Enter');
+  await expectScreen(page, 'results_14_2');
+
+  // The touch keys: Y, Backspace, Enter and N, the focus staying put.
+  await tapKey(page, 'Y');
+  await expectScreen(page, 'entry');
+  await page.keyboard.insertText('14.3');
+  await tapKey(page, 'Backspace');
+  await page.keyboard.insertText('2');
+  await tapKey(page, 'Enter');
+  assert.equal(await focusedId(page), 'typing', 'the touch keys leave the focus in the input');
+  await expectScreen(page, 'results_14_2');
+  await tapKey(page, 'N');
+  await expectScreen(page, 'farewell');
+  await page.waitForFunction(() => 'finished' in document.body.dataset);
+
+  // A tap on the screen runs the program again.
+  await page.tap('#screen');
+  await expectScreen(page, 'introduction');
+
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await expectInsideTheWindow(page, 'landscape');
+  await page.screenshot({ path: join(outDir, 'phone-844x390.png') });
+  await context.close();
+  console.log('phone session: tap to type, inserted text, keyCode 229, composition, deletion and the ' +
+              `touch keys each typed once; ran again by a tap; screenshots in ${outDir}`);
+} finally {
+  await close();
+}
