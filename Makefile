@@ -115,8 +115,10 @@ $(WEB_BUILD)/Makefile:
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DQUAD3_SITE_DIR=$(abspath $(SITE))
 
+# Everything the folder builds (the site and its archive): naming the archive
+# as a target would fail in a folder configured before it existed.
 web: setup-web $(WEB_BUILD)/Makefile
-	cmake --build $(WEB_BUILD) -j $(JOBS) --target quad3 site_archive
+	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The page's figures in headless Chromium: load, key to screen, site size.
 web-bench: web
