@@ -5,6 +5,8 @@
 // page).
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "console/key_text.h"
 #include "console/screen.h"
@@ -23,12 +25,11 @@ enum class ReadStatus {
 // A ReadKey timeout that waits until a key arrives, however long that takes.
 inline constexpr Duration kWaitForever{-1};
 
-// What a host shows instead of the screen while its window is smaller than
-// the screen, the same on every platform.
-inline std::string SizeNotice(int windowColumns, int windowRows) {
-  return "quad3 needs " + std::to_string(kColumns) + " x " + std::to_string(kRows) +
-         "; this window is " + std::to_string(windowColumns) + " x " + std::to_string(windowRows);
-}
+// What a host shows instead of the screen while its window cannot hold
+// kDrawnArea, the same on every platform: broken at spaces into lines that
+// fit the window's width (a word wider than the window is cut), and as many
+// of them as its rows hold.
+std::vector<std::string> SizeNotice(WindowSize window);
 
 class Host {
  public:

@@ -26,6 +26,19 @@ void Screen::MoveTo(int row, int column) {
   cursor_.column = std::clamp(column, 1, kColumns);
 }
 
+bool Screen::WithinDrawnArea() const {
+  const auto inside = [](int row, int column) {
+    return row <= kDrawnArea.rows && column <= kDrawnArea.columns;
+  };
+  if (cursor_.visible && !inside(cursor_.row, cursor_.column)) return false;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (At(row, column) != kBlank && !inside(row, column)) return false;
+    }
+  }
+  return true;
+}
+
 void Screen::SetCursorShape(int start, int stop) {
   cursor_.start = std::clamp(start, 0, 31);
   cursor_.stop = std::clamp(stop, 0, 31);

@@ -15,6 +15,22 @@ inline constexpr int kColumns = 80;
 // Rows 1-24 form the text window that scrolls; row 25 never does.
 inline constexpr int kWindowRows = 24;
 
+// The size of a host's window onto the screen, in cells.
+struct WindowSize {
+  int columns = kColumns;
+  int rows = kRows;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// What the program draws on: columns 1-78 of rows 1-23. Every cell outside
+// it stays blank and the cursor shows only inside it, so a window of this
+// size shows all of every screen, and an 80 x 24 terminal needs no scroll.
+inline constexpr WindowSize kDrawnArea{78, 23};
+
+inline bool HoldsDrawnArea(WindowSize window) {
+  return window.columns >= kDrawnArea.columns && window.rows >= kDrawnArea.rows;
+}
+
 struct Cursor {
   int row = 1;
   int column = 1;
@@ -61,6 +77,9 @@ class Screen {
 
   // The inverse of Text(): glyphs back to codes (unknown glyphs become '?').
   static Screen FromText(std::string_view utf8);
+
+  // Whether every glyph lies inside kDrawnArea, and the cursor too when it shows.
+  bool WithinDrawnArea() const;
 
   bool operator==(const Screen&) const = default;
   // The same codes in every cell, wherever the cursor.

@@ -1,5 +1,6 @@
 // The whole program driven by random keystrokes through the scripted host:
-// no crash, the cursor never leaves the 80 x 25 screen, and every run ends
+// no crash, the cursor never leaves the 80 x 25 screen, every screen shown
+// stays inside the drawn area (at the exit, its glyphs), and every run ends
 // either waiting for a key or through the exit with status 0. From a pipe it
 // must always reach the exit, since the input runs out.
 //
@@ -29,16 +30,25 @@ void RequireCursorOnScreen(const Screen& screen) {
   Require(cursor.column >= 1 && cursor.column <= kColumns, "cursor column within 1-80");
 }
 
-// Looks at the cursor every time the screen is shown, not only at the end.
+// The exit shows the cursor wherever the program left it; the host takes
+// care of one beyond its window.
+void RequireGlyphsInsideDrawnArea(Screen screen) {
+  screen.SetCursorVisible(false);
+  Require(screen.WithinDrawnArea(), "glyphs within the drawn area");
+}
+
+// Looks at every screen shown, not only at the end.
 class CheckingHost : public ScriptedHost {
  public:
   using ScriptedHost::ScriptedHost;
   void Show(const Screen& screen) override {
     RequireCursorOnScreen(screen);
+    Require(screen.WithinDrawnArea(), "glyphs and shown cursor within the drawn area");
     ScriptedHost::Show(screen);
   }
   int Finish(const Screen& screen) override {
     RequireCursorOnScreen(screen);
+    RequireGlyphsInsideDrawnArea(screen);
     return ScriptedHost::Finish(screen);
   }
 };
