@@ -24,13 +24,12 @@
 namespace quad3 {
 namespace {
 
-// The window's size when it is too small for the screen. Unknown sizes
-// (0 x 0, or no answer) count as large enough.
-std::optional<winsize> SizeTooSmall(int fd) {
+// The terminal's window; unknown sizes (0 x 0, or no answer) count as the
+// whole screen.
+WindowSize WindowOf(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
-  if (size.ws_row >= kRows && size.ws_col >= kColumns) return {};
-  return size;
+  return {size.ws_col, size.ws_row};
 }
 
 timespec ToTimespec(Duration duration) {
@@ -80,9 +79,15 @@ TerminalHost::TerminalHost(const TerminalStreams& streams, const ToneOutputFacto
       guard_(streams_.inputTty ? streams_.in : -1, streams_.outputTty ? streams_.screenOut : -1,
              SignalRestoreSequence(profile)),
       wait_{MakeByteInput(streams_.inputTty)},
-      notice_{.tooSmall = streams_.outputTty ? SizeTooSmall(streams_.out) : std::nullopt},
       recordError_(streams_.text >= 0 && streams.textClosed ? EBADF : 0),
-      tones_(makeTones(streams_.out, bell_)) {}
+      tones_(makeTones(streams_.out, bell_)) {
+  if (streams_.outputTty) TakeWindowSize();
+}
+
+void TerminalHost::TakeWindowSize() {
+  notice_.window = WindowOf(streams_.out);
+  renderer_.SetWindow(notice_.window);
+}
 
 void TerminalHost::MarkModes() {
   if (renderer_.started() == ending_.modesMarked) return;
@@ -110,10 +115,8 @@ void TerminalHost::Show(const Screen& screen) {
 }
 
 void TerminalHost::Present() {
-  if (notice_.tooSmall) {
-    if (!notice_.shown)
-      renderer_.RenderNotice(SizeNotice(notice_.tooSmall->ws_col, notice_.tooSmall->ws_row),
-                             pending_);
+  if (!HoldsDrawnArea(notice_.window)) {
+    if (!notice_.shown) renderer_.RenderNotice(SizeNotice(notice_.window), pending_);
     notice_.shown = true;
   } else if (latest_) {
     renderer_.Render(*latest_, pending_);
@@ -127,7 +130,7 @@ void TerminalHost::HandleSignalEvents(bool woken) {
   events.resumed |= std::exchange(wait_.missedEvents.resumed, false);
   if (!events.resized && !events.resumed) return;
   if (!streams_.outputTty) return;
-  notice_.tooSmall = SizeTooSmall(streams_.out);
+  TakeWindowSize();
   if (!renderer_.started()) return;
   renderer_.Redraw(pending_);
   notice_.shown = false;
@@ -180,6 +183,7 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
   const bool forever = timeout < Duration{0};
   const Duration deadline = Now() + timeout;
   for (bool looked = false;; looked = true) {
+    if (notice_.left) return ReadStatus::kEndOfInput;
     key = wait_.keys->Take(Now());
     if (!key.empty()) return ReadStatus::kOk;
     // Nobody can see the screen any more: end as at the end of the input.
@@ -216,8 +220,16 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   char bytes[256];
   const ssize_t count = read(streams_.in, bytes, std::min(sizeof bytes, wanted));
   if (count > 0) {
-    // Nobody answers a question they cannot see; a script's keys are all kept.
-    if (notice_.shown && streams_.inputTty) return;
+    // Nobody answers a question they cannot see, but Ctrl+C at the notice
+    // leaves; a script's keys are all kept.
+    if (notice_.shown && streams_.inputTty) {
+      if (std::string_view(bytes, static_cast<std::size_t>(count)).find('\x03') !=
+          std::string_view::npos) {
+        notice_.left = true;
+        wait_.inputEnded = true;
+      }
+      return;
+    }
     wait_.keys->Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
     return;
   }
@@ -269,7 +281,8 @@ void TerminalHost::SilenceTone() {
 // waits in the program and goes out in the host's waits, so that a reader
 // that stopped reading holds up neither the screen nor the keys.
 void TerminalHost::Record(const Screen& screen) {
-  if (streams_.text < 0 || recordError_ != 0) return;
+  // Leaving the notice is no answer, so the final screen is not kept.
+  if (streams_.text < 0 || recordError_ != 0 || notice_.left) return;
   record_ += PlainText(screen, profile_);
   if (!streams_.outputTty) WriteRecord();
 }
@@ -310,7 +323,8 @@ int TerminalHost::Finish(const Screen& screen) {
   if (streams_.outputTty) Show(screen);
   ending_.finished = true;
   Teardown();
-  return ending_.status;
+  // Leaving the notice: the terminal could not show the screen.
+  return notice_.left ? 1 : ending_.status;
 }
 
 // Said while a file-size limit still makes a write fail instead of ending the program.

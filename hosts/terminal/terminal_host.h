@@ -95,10 +95,12 @@ class TerminalHost : public Host {
     // Resizes and returns from a stop seen while a write waited, handled after it.
     TerminalEvents missedEvents{};
   };
-  // Set while the window is too small: only the size notice shows.
+  // While the window cannot hold the drawing, only the size notice shows.
   struct Notice {
-    std::optional<winsize> tooSmall;
+    WindowSize window;
     bool shown = false;
+    // Ctrl+C was typed at the notice: the program ends with status 1.
+    bool left = false;
   };
   // How far the way out has come.
   struct Ending {
@@ -146,6 +148,8 @@ class TerminalHost : public Host {
   void RecordFailed(int error);
   // Says on standard error what could not be written or read, and sets the status.
   void ReportFailures();
+  // The window's size, read afresh from the terminal.
+  void TakeWindowSize();
   // Everything switched on, switched off again; safe to call twice.
   void Teardown();
 

@@ -54,9 +54,10 @@ bool LocaleIsUtf8() {
   return InstalledLocaleIsUtf8(name);
 }
 
-TerminalProfile ProfileFor(const char* term, bool utf8) {
+TerminalProfile ProfileFor(const char* term, bool utf8, const char* noColour) {
   TerminalProfile profile;
   profile.utf8 = utf8;
+  profile.colour = noColour == nullptr || *noColour == '\0';
   const std::string_view name = term == nullptr ? "" : term;
   if (name.starts_with("linux")) {
     profile.cursorShape = TerminalProfile::CursorShape::kLinuxConsole;
@@ -68,7 +69,7 @@ TerminalProfile ProfileFor(const char* term, bool utf8) {
 }
 
 TerminalProfile ProfileFromEnvironment() {
-  return ProfileFor(std::getenv("TERM"), LocaleIsUtf8());
+  return ProfileFor(std::getenv("TERM"), LocaleIsUtf8(), std::getenv("NO_COLOR"));
 }
 
 std::string_view CursorRestoreSequence(const TerminalProfile& profile) {

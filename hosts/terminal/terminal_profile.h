@@ -25,6 +25,9 @@ struct TerminalProfile {
   CursorShape cursorShape = CursorShape::kDecscusr;
   // CHA and VPA (ESC [ n G, ESC [ n d), which the VT100 and VT220 lack.
   bool columnAndRowMoves = true;
+  // Light grey on black; false leaves the terminal's own colours, as whoever
+  // sets NO_COLOR asks.
+  bool colour = true;
 
   bool operator==(const TerminalProfile&) const = default;
 };
@@ -32,9 +35,10 @@ struct TerminalProfile {
 // Whether the locale for characters (LC_ALL, else LC_CTYPE, else LANG) is a
 // UTF-8 one: by the codeset its name states, else by its installed definition.
 bool LocaleIsUtf8();
-// The profile for a TERM value (null when unset) and the locale's decision.
-TerminalProfile ProfileFor(const char* term, bool utf8);
-// Both read from the process's environment.
+// The profile for a TERM value (null when unset), the locale's decision and
+// NO_COLOR's value (null when unset; set and not empty, no colours).
+TerminalProfile ProfileFor(const char* term, bool utf8, const char* noColour = nullptr);
+// All three read from the process's environment.
 TerminalProfile ProfileFromEnvironment();
 
 // Shows the cursor again in the terminal's own shape.

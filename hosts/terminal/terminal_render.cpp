@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_render.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -52,7 +53,7 @@ std::array<TerminalMode, 3> TerminalModes(const TerminalProfile& profile) {
       // No autowrap: a glyph written in the last column can never scroll the display.
       {"\x1b[?7l", "\x1b[?7h"},
       // Light grey on black; the reset gives the shell its own colours back.
-      {"\x1b[0;37;40m", "\x1b[0m"},
+      profile.colour ? TerminalMode{"\x1b[0;37;40m", "\x1b[0m"} : TerminalMode{},
       // Cursor hidden; afterwards visible again in the terminal's own shape.
       {"\x1b[?25l", CursorRestoreSequence(profile)},
   }};
@@ -183,12 +184,24 @@ void TerminalRenderer::Redraw(std::string& out) {
   clearPending_ = true;
 }
 
-void TerminalRenderer::RenderNotice(std::string_view text, std::string& out) {
+int TerminalRenderer::LastRow() const {
+  return std::min(kRows, window_.rows);
+}
+
+int TerminalRenderer::LastColumn() const {
+  return std::min(kColumns, window_.columns);
+}
+
+void TerminalRenderer::RenderNotice(std::span<const std::string> lines, std::string& out) {
   if (!started_) Start(out);
   if (cursorVisible_ != false) out += kHideCursor;
   cursorVisible_ = false;
+  cursorBeyondWindow_ = false;
   out += kClearDisplay;
-  out += text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += "\r\n";
+    out += lines[i];
+  }
   at_.reset();
   clearPending_ = true;
 }
@@ -200,6 +213,10 @@ void TerminalRenderer::Leave(std::string& out) {
   const bool cursorGivenBack = cursorVisible_ == true && cursorStyle_ == 0;
   const std::size_t modes = TerminalModes(profile_).size();
   out += ModesOff(profile_, cursorGivenBack ? modes - 1 : modes);
+  if (cursorBeyondWindow_) {
+    AppendCursorPosition(LastRow(), 1, out);
+    out += "\r\n";
+  }
   started_ = false;
 }
 
@@ -219,9 +236,10 @@ void TerminalRenderer::Render(const Screen& screen, std::string& out) {
 // A keystroke changes a cell or two: whole rows are compared first, and only
 // a row that differs is gone through cell by cell.
 void TerminalRenderer::DrawCells(const Screen& screen, std::string& out) {
-  for (int row = 1; row <= kRows; ++row) {
+  const int lastColumn = LastColumn();
+  for (int row = 1; row <= LastRow(); ++row) {
     if (screen.Row(row) == shown_.Row(row)) continue;
-    for (int column = 1; column <= kColumns; ++column) {
+    for (int column = 1; column <= lastColumn; ++column) {
       const std::uint8_t code = screen.At(row, column);
       const std::uint8_t old = shown_.At(row, column);
       if (code == old) continue;
@@ -233,7 +251,7 @@ void TerminalRenderer::DrawCells(const Screen& screen, std::string& out) {
       out += Glyph(code);
       // Without autowrap the cursor stays in the last column; terminals differ
       // in how they count it there, so it is placed afresh afterwards.
-      if (column < kColumns) {
+      if (column < lastColumn) {
         at_ = Position{row, column + 1};
       } else {
         at_.reset();
@@ -243,7 +261,8 @@ void TerminalRenderer::DrawCells(const Screen& screen, std::string& out) {
 }
 
 void TerminalRenderer::PlaceCursor(const Cursor& cursor, std::string& out) {
-  if (!cursor.visible) {
+  cursorBeyondWindow_ = cursor.visible && (cursor.row > LastRow() || cursor.column > LastColumn());
+  if (!cursor.visible || cursorBeyondWindow_) {
     if (cursorVisible_ != false) out += kHideCursor;
     cursorVisible_ = false;
     return;
@@ -264,7 +283,7 @@ void TerminalRenderer::MoveTo(Position to, std::string& out) {
     best.Consider(Way::kRelative, VerticalMove(at_->row, to.row, nullptr) +
                                       HorizontalMove(to.row, at_->column, to.column, nullptr));
     // Next line, first column; only above the last row, where it would scroll.
-    if (to.row == at_->row + 1 && at_->row < kRows) {
+    if (to.row == at_->row + 1 && at_->row < LastRow()) {
       best.Consider(Way::kNextLine, 2 + ForwardMove(to.row, 1, to.column, nullptr));
     }
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,18 @@ namespace quad3 {
 // is drawn as (double frames become + = |, the field's glyphs < and #).
 std::string PlainText(const Screen& screen, const TerminalProfile& profile);
 
-// Every mode the program switches on (no autowrap, grey on black, cursor
-// hidden), and the sequence that switches them off again in reverse order.
+// Every mode the program switches on (no autowrap, grey on black unless the
+// profile has no colours, cursor hidden), and the sequence that switches
+// them off again in reverse order.
 std::string TerminalModesOn(const TerminalProfile& profile = {});
 std::string TerminalModesOff(const TerminalProfile& profile = {});
 
 // Where the cursor goes when the program ends other than through its own
-// exit (a signal, an exception): below the drawing, so a shell prompt or an
-// error message does not land in the middle of it.
-inline constexpr std::string_view kParkBelowScreen = "\x1b[25;1H\r\n";
+// exit (a signal, an exception): the line below the last row drawn on, so a
+// shell prompt or an error message does not land in the middle of the
+// drawing; an 80 x 24 window has that line without scrolling.
+inline constexpr std::string_view kParkBelowScreen = "\x1b[23;1H\r\n";
+static_assert(kDrawnArea.rows == 23);
 
 class TerminalRenderer {
  public:
@@ -36,16 +40,22 @@ class TerminalRenderer {
 
   // The model was cleared: the next Render erases the display first.
   void Clear();
+  // The terminal's window, which may be smaller than the screen: cells
+  // beyond it are never written, nor a hidden cursor moved there. A change
+  // takes effect with the next Redraw.
+  void SetWindow(WindowSize window) { window_ = window; }
   // Appends the bytes that bring the display from what it shows to `screen`.
   void Render(const Screen& screen, std::string& out);
   // The display can no longer be trusted (resized, or given back to the shell
   // and returned): switch the modes on again and draw everything afresh at
   // the next Render. Nothing happens before the program first drew.
   void Redraw(std::string& out);
-  // Replaces the picture by a one-line message at the top left; the next
-  // Render draws the whole screen again.
-  void RenderNotice(std::string_view text, std::string& out);
-  // Switches the modes off again; the display keeps what it shows.
+  // Replaces the picture by a message at the top left, each line of it
+  // within the window; the next Render draws the whole screen again.
+  void RenderNotice(std::span<const std::string> lines, std::string& out);
+  // Switches the modes off again; the display keeps what it shows. A cursor
+  // the program shows beyond the window goes to a fresh line below the
+  // drawing instead, where the shell's prompt belongs.
   void Leave(std::string& out);
 
   // True once anything was written, until Leave.
@@ -77,7 +87,12 @@ class TerminalRenderer {
   std::size_t HorizontalMove(int row, int from, int to, std::string* out) const;
   std::size_t VerticalMove(int from, int to, std::string* out) const;
 
+  // The window's last row and column that the screen reaches.
+  int LastRow() const;
+  int LastColumn() const;
+
   TerminalProfile profile_;
+  WindowSize window_;
   // Looked up once for all 256 codes: every cell of a first picture needs one.
   std::array<GlyphBytes, 256> glyphs_;
   bool started_ = false;
@@ -91,6 +106,8 @@ class TerminalRenderer {
   std::optional<Position> at_;
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorStyle_;
+  // The program shows the cursor where the window does not reach.
+  bool cursorBeyondWindow_ = false;
 };
 
 }  // namespace quad3

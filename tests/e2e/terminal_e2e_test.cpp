@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -148,10 +149,82 @@ TEST(Terminal, StoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
 }
 
+std::string RowText(const std::string& text, int row) {
+  std::size_t start = 0;
+  for (int i = 1; i < row; ++i) start = text.find('\n', start) + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// `fixture` as a window of `window` shows it: its rows and columns that fit.
+std::string Clipped(const std::string& fixture, WindowSize window) {
+  Screen screen = Screen::FromText(ScreenText(fixture));
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (row > window.rows || column > window.columns) screen.Set(row, column, ' ');
+    }
+  }
+  return screen.Text();
+}
+
+// The windows most terminals open with, and the smallest that holds the screen.
+TEST(Terminal, WindowsDownTo78By23ShowTheWholeProgramWithoutScrolling) {
+  for (const WindowSize window : {WindowSize{80, 24}, WindowSize{79, 24}, kDrawnArea}) {
+    const std::string name = std::to_string(window.columns) + " x " + std::to_string(window.rows);
+    Session session(SessionOptions{.rows = static_cast<unsigned short>(window.rows),
+                                   .columns = static_cast<unsigned short>(window.columns)});
+    for (const auto& [keys, fixture] :
+         {std::pair{"", "introduction"}, std::pair{"y", "entry"},
+          std::pair{"14.2\r", "results_14_2"}, std::pair{"n", "farewell"}}) {
+      session.Type(keys);
+      EXPECT_TRUE(session.WaitForScreen(Clipped(fixture, window)))
+          << name << ", " << fixture << ":\n"
+          << session.terminal().Text();
+      // The entry screen's frame reaches the bottom-right cell of 78 x 23.
+      EXPECT_EQ(session.terminal().scrolledLines(), 0) << name << ", " << fixture;
+    }
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << name;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << name << *status;
+    EXPECT_EQ(session.terminal().cursorRow(), 13) << name;
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << name;
+  }
+}
+
+// Guards a shell prompt written into the drawing when piped keys end the
+// program at a question, with its cursor below a 78 x 23 window.
+TEST(Terminal, PipedKeysEndingAtAQuestionLeaveThePromptBelowTheDrawing) {
+  const TempDir dir;
+  struct Case {
+    WindowSize window;
+    int promptRow;
+    int scrolled;
+  };
+  for (const Case& c : {Case{{80, 24}, 24, 0}, Case{kDrawnArea, 23, 1}}) {
+    const std::string name =
+        std::to_string(c.window.columns) + " x " + std::to_string(c.window.rows);
+    Session session(SessionOptions{.rows = static_cast<unsigned short>(c.window.rows),
+                                   .columns = static_cast<unsigned short>(c.window.columns),
+                                   .stdinFile = dir.Write("keys", "y14.2\r")});
+    const std::optional<int> status = session.WaitExit();
+    ASSERT_TRUE(status.has_value()) << name;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << name << *status;
+    EXPECT_TRUE(session.terminal().cursorVisible()) << name;
+    EXPECT_EQ(session.terminal().cursorRow(), c.promptRow) << name;
+    EXPECT_EQ(session.terminal().cursorColumn(), 1) << name;
+    EXPECT_EQ(RowText(session.terminal().Text(), c.promptRow), "") << name;
+    EXPECT_EQ(session.terminal().scrolledLines(), c.scrolled) << name;
+  }
+}
+
+// The notice's lines from the top of the display, read as one text.
 bool ShowsNotice(Session& session, std::string_view size) {
+  const std::string notice = "quad3 needs 78 x 23; this window is " + std::string(size) +
+                             ". Enlarge it, or press Ctrl+C to leave.";
   return session.WaitFor([&] {
-    return session.terminal().Text().starts_with("quad3 needs 80 x 25; this window is " +
-                                                 std::string(size) + "\n");
+    const std::string text = session.terminal().Text();
+    std::string joined = text.substr(0, text.find("\n\n"));
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    return joined == notice;
   });
 }
 
@@ -166,8 +239,8 @@ TEST(Terminal, SmallWindowShowsANoticeAndThrowsKeysAwayUntilItIsLargeEnough) {
   session.Resize(20, 60);
   EXPECT_TRUE(ShowsNotice(session, "60 x 20")) << session.terminal().Text();
   ASSERT_TRUE(session.TypeAndWaitRead("yx"));
-  session.Resize(24, 80);
-  EXPECT_TRUE(ShowsNotice(session, "80 x 24")) << session.terminal().Text();
+  session.Resize(22, 70);
+  EXPECT_TRUE(ShowsNotice(session, "70 x 22")) << session.terminal().Text();
   session.Resize(kRows, kColumns);
   EXPECT_TRUE(session.WaitForScreen(drawn)) << session.terminal().Text();
   EXPECT_EQ(session.terminal().bells(), 0) << "a key thrown away sounds nothing";
@@ -180,29 +253,30 @@ TEST(Terminal, SmallWindowShowsANoticeAndThrowsKeysAwayUntilItIsLargeEnough) {
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
 }
 
-std::string RowText(const std::string& text, int row) {
-  std::size_t start = 0;
-  for (int i = 1; i < row; ++i) start = text.find('\n', start) + 1;
-  return text.substr(start, text.find('\n', start) - start);
-}
-
-// Guards a shell prompt written onto the end of the notice, whether a signal
-// ends the program or its piped keys do; those keys are not thrown away.
+// Guards a shell prompt written onto the end of the notice, whether a
+// signal, Ctrl+C or the end of piped keys ends the program. Ctrl+C is the
+// way out the notice names (status 1: nothing was shown); piped keys are
+// neither thrown away nor taken for it, so a piped Ctrl+C is a wrong key.
 TEST(Terminal, EndingWhileTheNoticeShowsLeavesTheCursorOnAFreshLine) {
   const TempDir dir;
-  const std::string keys = dir.Write("keys", "n");
+  const std::string keys = dir.Write("keys", "\x03n");
   struct Case {
     const char* name;
     std::string stdinFile;
+    std::string typed;
+    int exitStatus;  // -1: ended by SIGTERM
   };
-  for (const Case& c : {Case{"signal", ""}, Case{"piped keys", keys}}) {
+  for (const Case& c : {Case{"signal", "", "", -1}, Case{"Ctrl+C", "", "x\x03", 1},
+                        Case{"piped keys", keys, "", 0}}) {
     Session session(SessionOptions{.rows = 20, .columns = 60, .stdinFile = c.stdinFile});
     ASSERT_TRUE(ShowsNotice(session, "60 x 20")) << c.name << "\n" << session.terminal().Text();
-    if (c.stdinFile.empty()) kill(session.pid(), SIGTERM);
+    if (c.exitStatus < 0) kill(session.pid(), SIGTERM);
+    session.Type(c.typed);
     const std::optional<int> status = session.WaitExit();
     ASSERT_TRUE(status.has_value()) << c.name;
-    if (!c.stdinFile.empty()) {
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name << *status;
+    if (c.exitStatus >= 0) {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.exitStatus) << c.name << *status;
+      EXPECT_TRUE(session.terminal().cursorVisible()) << c.name;
     }
     EXPECT_EQ(session.terminal().cursorColumn(), 1) << c.name;
     EXPECT_EQ(RowText(session.terminal().Text(), session.terminal().cursorRow()), "") << c.name;

@@ -191,6 +191,28 @@ TEST(TerminalRenderer, SetsGreyOnBlackAndUndoesEveryModeInReverse) {
   EXPECT_FALSE(renderer.started());
 }
 
+// NO_COLOR set and not empty: the terminal's own colours, so not even a reset.
+TEST(TerminalRenderer, WritesNoColourParameterUnderNoColor) {
+  struct Case {
+    const char* noColour;
+    bool colour;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{"", true}, Case{"1", false}}) {
+    const TerminalProfile profile = ProfileFor("xterm-256color", true, c.noColour);
+    EXPECT_EQ(profile.colour, c.colour);
+    TerminalRenderer renderer(profile);
+    std::string out;
+    renderer.Clear();
+    Screen screen = WithText(4, 63, "14.2");
+    screen.SetCursorShape(0, 7);
+    screen.SetCursorVisible(true);
+    renderer.Render(screen, out);
+    renderer.Leave(out);
+    EXPECT_EQ(out.find('m') != std::string::npos, c.colour) << (c.noColour ? c.noColour : "unset");
+    EXPECT_NE(out.find("\x1b[2 q"), std::string::npos) << "the cursor is as it always is";
+  }
+}
+
 // Guards the cursor being restored twice at every exit: the farewell screen
 // already shows it again in the terminal's own shape.
 TEST(TerminalRenderer, LeavesOutTheCursorWhenTheLastScreenGaveItBack) {
@@ -229,9 +251,13 @@ TEST(TerminalRenderer, RedrawsEverythingOnAFreshDisplay) {
   EXPECT_EQ(resized.Text(), screen.Text());
 
   out.clear();
-  renderer.RenderNotice("quad3 needs 80 x 25; this window is 60 x 20", out);
+  const std::vector<std::string> notice = {"quad3 needs 78 x 23;", "this window is 20 x 10."};
+  renderer.RenderNotice(notice, out);
   resized.Feed(out);
-  EXPECT_EQ(resized.Text(), WithText(1, 1, "quad3 needs 80 x 25; this window is 60 x 20").Text());
+  Screen shown = WithText(1, 1, notice[0]);
+  shown.MoveTo(2, 1);
+  for (char c : notice[1]) shown.Write(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(resized.Text(), shown.Text());
   resized.Feed(Rendered(renderer, screen));
   EXPECT_EQ(resized.Text(), screen.Text());
 }
@@ -299,6 +325,77 @@ TEST_P(RendererProfiles, KeepsTheDisplayEqualToTheModelOverManyUpdates) {
     }
   }
   EXPECT_EQ(terminal.scrolledLines(), 0);
+}
+
+// Guards a window smaller than the model: a cell beyond it written (the
+// terminal would put it in the last column, or scroll for it), a cursor
+// moved there, and cells left undrawn once the window grows.
+TEST_P(RendererProfiles, DrawsOnlyWhatTheWindowHoldsAndTheRestWhenItGrows) {
+  const TerminalProfile& profile = GetParam().profile;
+  for (const WindowSize window : {WindowSize{78, 23}, WindowSize{79, 24}, WindowSize{80, 24}}) {
+    const std::string name = std::to_string(window.columns) + " x " + std::to_string(window.rows);
+    std::mt19937 random(78);
+    std::uniform_int_distribution<int> row(1, kRows), column(1, kColumns), code(33, 126);
+    TerminalRenderer renderer(profile);
+    renderer.SetWindow(window);
+    VirtualTerminal terminal(window.rows, window.columns);
+    Screen screen;
+    // Every cell a glyph, the bottom-right corners included.
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) screen.Set(r, c, static_cast<std::uint8_t>(code(random)));
+    }
+    std::string out;
+    renderer.Clear();
+    for (int round = 0; round < 50; ++round) {
+      for (int n = 0; n < 20; ++n) screen.Set(row(random), column(random), code(random));
+      screen.MoveTo(row(random), column(random));
+      screen.SetCursorVisible(true);
+      renderer.Render(screen, out);
+      terminal.Feed(out);
+      out.clear();
+      for (int r = 1; r <= window.rows; ++r) {
+        for (int c = 1; c <= window.columns; ++c) {
+          ASSERT_EQ(terminal.At(r, c), screen.At(r, c)) << name << " round " << round;
+        }
+      }
+      const Cursor& cursor = screen.cursor();
+      const bool inside = cursor.row <= window.rows && cursor.column <= window.columns;
+      ASSERT_EQ(terminal.cursorVisible(), inside) << name << " round " << round;
+      if (inside) {
+        ASSERT_EQ(terminal.cursorRow(), cursor.row) << name;
+      }
+    }
+    EXPECT_EQ(terminal.scrolledLines(), 0) << name;
+
+    terminal.Resize(kRows, kColumns);
+    renderer.SetWindow({});
+    renderer.Redraw(out);
+    renderer.Render(screen, out);
+    terminal.Feed(out);
+    EXPECT_EQ(terminal.Text(), PlainText(screen, profile)) << name << " grown";
+  }
+}
+
+// Guards a shell prompt written into the drawing when the program ends with
+// its cursor below a 78 x 23 window, as a run ends at a question.
+TEST(TerminalRenderer, LeavesACursorBeyondTheWindowOnAFreshLineBelowTheDrawing) {
+  TerminalRenderer renderer;
+  renderer.SetWindow(kDrawnArea);
+  VirtualTerminal terminal(kDrawnArea.rows, kDrawnArea.columns);
+  Screen screen = WithText(23, 20, "DESIGN ANOTHER 3 ELEMENT QUAD   Y or N");
+  screen.EndLine();
+  screen.SetCursorVisible(true);
+  std::string out;
+  renderer.Clear();
+  renderer.Render(screen, out);
+  renderer.Leave(out);
+  terminal.Feed(out);
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorRow(), 23);
+  EXPECT_EQ(terminal.cursorColumn(), 1);
+  EXPECT_EQ(terminal.At(23, 1), U' ');
+  EXPECT_EQ(terminal.At(22, 20), U'D') << "the drawing goes up one line, whole";
+  EXPECT_EQ(terminal.scrolledLines(), 1);
 }
 
 // Guards drawing blanks or placing the cursor afresh for every cell: each run
