@@ -68,9 +68,16 @@ struct Window {
   COORD origin{0, 0};
   int columns = kColumns;
   int rows = kRows;
-  int bufferColumns = kColumns;
 
-  bool TooSmall() const { return columns < kColumns || rows < kRows; }
+  bool TooSmall() const { return !HoldsDrawnArea({columns, rows}); }
+  // The window's last row and column that the screen reaches.
+  int LastRow() const { return std::min(kRows, rows); }
+  int LastColumn() const { return std::min(kColumns, columns); }
+  bool Shows(int row, int column) const { return row <= LastRow() && column <= LastColumn(); }
+  bool SameAs(const Window& other) const {
+    return origin.X == other.origin.X && origin.Y == other.origin.Y && columns == other.columns &&
+           rows == other.rows;
+  }
 };
 
 // A console that does not answer counts as large enough, at the buffer's start.
@@ -79,8 +86,7 @@ Window VisibleWindow(HANDLE out) {
   if (!GetConsoleScreenBufferInfo(out, &info)) return {};
   return {{info.srWindow.Left, info.srWindow.Top},
           info.srWindow.Right - info.srWindow.Left + 1,
-          info.srWindow.Bottom - info.srWindow.Top + 1,
-          info.dwSize.X};
+          info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 COORD At(const Window& window, int row, int column) {
@@ -98,18 +104,20 @@ void EraseWindow(HANDLE out, const Window& window) {
 }
 
 // Each row's cells from the first to the last one that differ from `drawn`
-// (all of them when nothing is drawn), in one write per row.
+// (all of them when nothing is drawn), in one write per row; cells beyond
+// the window are never written, since the buffer there is the user's.
 void DrawChangedRows(HANDLE out, const Window& window, const Screen& screen,
                      const std::optional<Screen>& drawn) {
   std::array<CHAR_INFO, kColumns> cells{};
-  for (int row = 1; row <= kRows; ++row) {
+  const int lastColumn = window.LastColumn();
+  for (int row = 1; row <= window.LastRow(); ++row) {
     const auto changed = [&](int column) {
       return !drawn || drawn->At(row, column) != screen.At(row, column);
     };
     int first = 1;
-    while (first <= kColumns && !changed(first)) ++first;
-    if (first > kColumns) continue;
-    int last = kColumns;
+    while (first <= lastColumn && !changed(first)) ++first;
+    if (first > lastColumn) continue;
+    int last = lastColumn;
     while (!changed(last)) --last;
     for (int column = first; column <= last; ++column) {
       cells[column - 1].Char.UnicodeChar =
@@ -216,7 +224,12 @@ struct WindowsHost::State {
   std::optional<Screen> drawn;
   Window window;
   std::optional<ShownCursor> cursor;
+  // The program shows the cursor where the window does not reach.
+  bool cursorBeyondWindow = false;
   bool noticeShown = false;
+  // Ctrl+C was typed at the size notice: the program ends with status 1.
+  bool leftAtNotice = false;
+  int noticeLines = 0;
   // Tones are for someone watching the console.
   std::optional<WaveOutTones> tones;
   // The record's text not yet written, and the error that stopped it (then
@@ -234,28 +247,39 @@ struct WindowsHost::State {
     cursor = ShownCursor{at, info};
   }
 
+  // Moving the console's cursor beyond the window would scroll it there, so
+  // a cursor the window does not reach stays hidden where it was.
   void ShowCursor(const Cursor& shape) {
-    const DWORD size = shape.visible ? CursorPercent(shape) : guard.savedCursorSize();
-    SetCursor(At(window, shape.row, shape.column), {size, shape.visible ? TRUE : FALSE});
+    cursorBeyondWindow = shape.visible && !window.Shows(shape.row, shape.column);
+    if (!shape.visible || cursorBeyondWindow) {
+      SetCursor(cursor ? cursor->at : window.origin, {guard.savedCursorSize(), FALSE});
+      return;
+    }
+    SetCursor(At(window, shape.row, shape.column), {CursorPercent(shape), TRUE});
   }
 
   void ShowNotice() {
     EraseWindow(out, window);
-    const std::string notice = SizeNotice(window.columns, window.rows);
-    const std::wstring text(notice.begin(), notice.end());
-    DWORD written = 0;
-    WriteConsoleOutputCharacterW(out, text.data(), static_cast<DWORD>(text.size()), window.origin,
-                                 &written);
+    const std::vector<std::string> lines = SizeNotice({window.columns, window.rows});
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::wstring text(lines[i].begin(), lines[i].end());
+      DWORD written = 0;
+      WriteConsoleOutputCharacterW(out, text.data(), static_cast<DWORD>(text.size()),
+                                   At(window, static_cast<int>(i) + 1, 1), &written);
+    }
+    noticeLines = static_cast<int>(lines.size());
     SetCursor(window.origin, {guard.savedCursorSize(), FALSE});
     noticeShown = true;
     drawn.reset();
   }
 
-  // The line after the notice, where the shell's prompt belongs.
-  COORD BelowNotice() const {
-    const int length = static_cast<int>(SizeNotice(window.columns, window.rows).size());
-    const int lines = (window.origin.X + length + window.bufferColumns - 1) / window.bufferColumns;
-    return {0, static_cast<SHORT>(window.origin.Y + lines)};
+  // Where the shell's prompt belongs at the end: the line after the notice,
+  // or after the drawing when the program's cursor is beyond the window.
+  // Moving the cursor below the window scrolls the console to it.
+  std::optional<COORD> PromptLine() const {
+    if (noticeShown) return COORD{0, static_cast<SHORT>(window.origin.Y + noticeLines)};
+    if (cursorBeyondWindow) return COORD{0, static_cast<SHORT>(window.origin.Y + window.LastRow())};
+    return {};
   }
 };
 
@@ -286,9 +310,7 @@ void WindowsHost::Present() {
   State& s = *state_;
   if (!s.screen || !s.cleared) return;
   const Window window = VisibleWindow(s.out);
-  if (window.origin.X != s.window.origin.X || window.origin.Y != s.window.origin.Y) {
-    s.drawn.reset();
-  }
+  if (!window.SameAs(s.window)) s.drawn.reset();
   s.window = window;
   if (window.TooSmall()) {
     if (!s.noticeShown) s.ShowNotice();
@@ -312,6 +334,7 @@ void WindowsHost::Resized() {
 
 ReadStatus WindowsHost::ReadKey(KeyText& key, Duration timeout) {
   State& s = *state_;
+  if (s.leftAtNotice) return ReadStatus::kEndOfInput;
   const auto take = [&] { return s.keyboard ? s.keys.Take() : s.piped.Take(Now()); };
   key = take();
   if (key.empty() && !s.inputEnded) {
@@ -350,8 +373,13 @@ bool WindowsHost::ReadConsoleKeys(Duration timeout) {
   while (true) {
     // Ctrl+C from the control handler, the way a key press would have come.
     for (int n = s.guard.TakeCtrlC(); n > 0; --n) {
-      if (!s.noticeShown) keys.emplace_back(1, '\x03');
+      if (s.noticeShown) {
+        s.leftAtNotice = true;
+      } else {
+        keys.emplace_back(1, '\x03');
+      }
     }
+    if (s.leftAtNotice) return false;
     if (!keys.empty()) break;
     const Duration left = timeout < Duration{0} ? timeout : std::max(deadline - Now(), Duration{0});
     const DWORD ready = WaitForMultipleObjects(handleCount, handles, FALSE, WaitMilliseconds(left));
@@ -360,6 +388,7 @@ bool WindowsHost::ReadConsoleKeys(Duration timeout) {
       keep();
       return false;
     }
+    if (s.leftAtNotice) return false;
     if (!keys.empty()) break;
     if (timeout >= Duration{0} && Now() >= deadline) break;
   }
@@ -381,7 +410,8 @@ bool WindowsHost::TakeRecords(std::vector<KeyText>& out) {
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) Resized();
     if (record.EventType != KEY_EVENT) continue;
     const KeyText key = KeyForConsoleEvent(EventOf(record.Event.KeyEvent));
-    // Nobody answers a question they cannot see.
+    // Nobody answers a question they cannot see, but Ctrl+C at the notice leaves.
+    if (s.noticeShown && key == "\x03") s.leftAtNotice = true;
     if (key.empty() || s.noticeShown) continue;
     out.insert(out.end(), std::max<int>(1, record.Event.KeyEvent.wRepeatCount), key);
   }
@@ -422,7 +452,8 @@ void WindowsHost::SilenceTone() {
 // back at the end; with piped keys the program simply waits for its reader.
 void WindowsHost::Record(const Screen& screen) {
   State& s = *state_;
-  if (!s.streams.text || s.recordError != 0) return;
+  // Leaving the notice is no answer, so the final screen is not kept.
+  if (!s.streams.text || s.recordError != 0 || s.leftAtNotice) return;
   s.record += screen.Text();
   if (!s.screen || GetFileType(s.streams.text) == FILE_TYPE_DISK) WriteRecord();
 }
@@ -437,12 +468,14 @@ int WindowsHost::Finish(const Screen& screen) {
   State& s = *state_;
   if (s.screen) {
     Show(screen);
-    if (s.noticeShown) SetConsoleCursorPosition(s.out, s.BelowNotice());
+    if (const auto line = s.PromptLine()) SetConsoleCursorPosition(s.out, *line);
   }
   s.finished = true;
   Teardown();
   if (s.streams.text) WriteRecord();
-  return s.recordError == 0 ? 0 : FailedWrite(s.recordError);
+  if (s.recordError != 0) return FailedWrite(s.recordError);
+  // Leaving the notice: the console could not show the screen.
+  return s.leftAtNotice ? 1 : 0;
 }
 
 // The console gets its input mode and cursor back first, so that a sound
