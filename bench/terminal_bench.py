@@ -685,6 +685,25 @@ class Bench:
             "chirp": sounding_span(capture, chirp, 8),
         }
 
+    def bell_without_card(self):
+        """Milliseconds from the first wrong key to its bell, with Debian's stock
+        ALSA configuration and no sound card: a fresh session each time, since
+        only the first key waits for the device to fail."""
+        latencies = []
+        for _ in range(self.args.bells):
+            session, _, _ = self.start(self.quad3)
+            try:
+                key = session.type(b"x")
+                chunks, _ = session._read_chunks(lambda b: b"\a" in b, SCREEN_TIMEOUT_SECONDS,
+                                                 quiet=0)
+                bell = next((stamp for stamp, data in chunks if b"\a" in data), None)
+                session.finish(b"n")
+            except Exception:
+                session.kill()
+                raise
+            latencies.append(None if bell is None else (bell - key) / 1e6)
+        return latencies
+
     def quad3_flow(self):
         """Introduction, entry field, echoes, results for 14.2, farewell: one session."""
         figures = {"echo": []}
@@ -856,6 +875,12 @@ def main_table(bench, results):
               (spread(later, 1) + f", {max(silent)} silent frames at most") if later
               else "no sound", "–", "–", "–",
               verdict(bool(later) and max(later) <= 10 and not tones["missing"], "≤ 10 ms"))
+    bells = results["bells"]
+    rung = [b for b in bells if b is not None]
+    table.add("wrong key to the bell, first key, stock ALSA configuration, no sound card (ms)",
+              (spread(rung, 1) + (f", {len(bells) - len(rung)} missing" if len(rung) < len(bells)
+                                  else "")) if rung else "no bell",
+              "–", "–", "–", verdict(len(rung) == len(bells) and max(rung) <= 10, "≤ 10 ms"))
     chirp = tones["chirp"]
     if chirp:
         frames, gaps, rate = chirp
@@ -917,7 +942,8 @@ def report(bench, args, results):
           f"after {args.warmup} warm-up runs. Keys: {args.flows} sessions of each with "
           f"{args.echoes} digits and {args.echoes} backspaces typed (the floor: "
           f"{2 * args.echoes} digits). Tones: {args.tones} wrong keys at the first question "
-          "and one in the field, through ALSA's file plugin writing to a FIFO. Verdicts go by "
+          "and one in the field, through ALSA's file plugin writing to a FIFO; the bell: "
+          f"{args.bells} sessions' first wrong key with the stock configuration. Verdicts go by "
           "the median.")
 
 
@@ -934,6 +960,8 @@ def main():
     parser.add_argument("--flows", type=int, default=10, help="key sessions of each program")
     parser.add_argument("--echoes", type=int, default=20, help="digits (and backspaces) per session")
     parser.add_argument("--tones", type=int, default=6, help="wrong keys at the first question")
+    parser.add_argument("--bells", type=int, default=10,
+                        help="sessions whose first wrong key rings the bell without a sound card")
     args = parser.parse_args()
     if shutil.which("strace") is None:
         sys.exit("terminal_bench: strace is needed to count system calls")
@@ -957,6 +985,7 @@ def main():
         results["memory after tone"] = {"stock": bench.memory_after_tone(),
                                         "device": bench.memory_after_tone(device)}
         results["tones"] = bench.tones()
+        results["bells"] = bench.bell_without_card()
         report(bench, args, results)
     finally:
         bench.close()

@@ -205,13 +205,17 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   const bool watchInput = wanted > 0 && !wait_.inputEnded;
   // A record waiting behind a slow reader goes out as the reader takes it.
   const bool watchRecord = !record_.empty();
-  pollfd fds[3] = {{guard_.wakeFd(), POLLIN, 0},
+  // A sound device that fails is heard of at once, so the bell standing in
+  // for it rings with the key and not when the tone's time is up.
+  const int toneNews = tones_ ? tones_->NewsFd() : -1;
+  pollfd fds[4] = {{guard_.wakeFd(), POLLIN, 0},
                    {watchInput ? streams_.in : -1, POLLIN, 0},
-                   {watchRecord ? streams_.text : -1, POLLOUT, 0}};
+                   {watchRecord ? streams_.text : -1, POLLOUT, 0},
+                   {toneNews, POLLIN, 0}};
   timespec wait{};
   if (until) wait = ToTimespec(*until - Now());
   // Stops, resumes and resizes are let through here, while nothing is half written.
-  const int ready = ppoll(fds, 3, until ? &wait : nullptr, guard_.waitMask());
+  const int ready = ppoll(fds, 4, until ? &wait : nullptr, guard_.waitMask());
   // Interrupted: a handler ran, and has left word in the pipe.
   AfterWake(ready < 0 || (ready > 0 && fds[0].revents != 0));
   if (ready <= 0) return;

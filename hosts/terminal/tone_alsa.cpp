@@ -363,6 +363,8 @@ class SoundDeviceOutput final : public ToneOutput {
   }
 
   bool Failed() const override { return failed_; }
+  // The worker's word, or its end of the channel closing, wakes the host.
+  int NewsFd() const override { return failed_ ? -1 : channel_; }
 
  private:
   void Send(const Message& message) {

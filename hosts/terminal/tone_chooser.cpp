@@ -26,8 +26,10 @@ class DeviceOrBell final : public ToneOutput {
     handed_.push_back(tone);
   }
   // A device that failed lost what it was given; the bell rings for whatever
-  // of it has not ended yet, now.
+  // of it has not ended yet, now. The device hears its news first, so the
+  // bell comes on the very wake-up that brought word of the failure.
   void Update(Duration now) override {
+    if (device_) device_->Update(now);
     if (device_ && device_->Failed()) {
       device_.reset();
       for (const ScheduledTone& tone : handed_) {
@@ -38,11 +40,7 @@ class DeviceOrBell final : public ToneOutput {
     }
     std::erase_if(handed_,
                   [&](const ScheduledTone& tone) { return tone.start + tone.length <= now; });
-    if (device_) {
-      device_->Update(now);
-    } else {
-      bell_->Update(now);
-    }
+    if (!device_) bell_->Update(now);
   }
   void Silence() override {
     handed_.clear();
@@ -52,6 +50,7 @@ class DeviceOrBell final : public ToneOutput {
       bell_->Silence();
     }
   }
+  int NewsFd() const override { return device_ ? device_->NewsFd() : bell_->NewsFd(); }
 
  private:
   std::unique_ptr<ToneOutput> device_;
@@ -75,6 +74,7 @@ class ChosenOnFirstTone final : public ToneOutput {
   void Silence() override {
     if (chosen_) chosen_->Silence();
   }
+  int NewsFd() const override { return chosen_ ? chosen_->NewsFd() : -1; }
 
  private:
   std::function<ToneProbes()> probes_;

@@ -46,6 +46,7 @@ class WhenDue final : public ToneOutput {
     waiting_.clear();
     output_->Silence();
   }
+  int NewsFd() const override { return output_->NewsFd(); }
 
  private:
   std::unique_ptr<ToneOutput> output_;

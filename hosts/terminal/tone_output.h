@@ -25,6 +25,9 @@ class ToneOutput {
   // True once the output found it can make no sound at all (a device that
   // would not open); the tones it took are lost.
   virtual bool Failed() const { return false; }
+  // A descriptor that turns readable when the output has news for Update
+  // (a device that failed to open), for the host's waits to watch; or -1.
+  virtual int NewsFd() const { return -1; }
 };
 
 // How the terminal host rings the bell: it appends the bell to the bytes it is

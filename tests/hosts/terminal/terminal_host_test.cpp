@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -221,6 +222,46 @@ TEST(TerminalHostOnTerminal, HandsTonesToTheOutputItWasGivenAndEndsItFirst) {
   EXPECT_FALSE(log.gone);
   host.Finish(Greeting());
   EXPECT_TRUE(log.gone) << "a tone outlived the program's end";
+}
+
+// An output whose news comes through a pipe, as a sound worker's word does.
+class OutputWithNews final : public ToneOutput {
+ public:
+  explicit OutputWithNews(int news, std::optional<Duration>& heardAt)
+      : news_(news), heardAt_(heardAt) {}
+  void Start(const ScheduledTone&) override {}
+  void Update(Duration now) override {
+    char byte;
+    if (!heardAt_ && read(news_, &byte, 1) == 1) heardAt_ = now;
+  }
+  void Silence() override {}
+  int NewsFd() const override { return heardAt_ ? -1 : news_; }
+
+ private:
+  int news_;
+  std::optional<Duration>& heardAt_;
+};
+
+// Guards the first wrong key's bell ringing late without a sound card: the
+// device's failure must be heard during the wait for the next tone, not
+// when that wait is over.
+TEST(TerminalHostOnTerminal, HearsTheToneOutputsNewsWhileItWaits) {
+  PseudoTerminal pty;
+  Pipe news;
+  fcntl(news.read(), F_SETFL, O_NONBLOCK);
+  std::optional<Duration> heardAt;
+  TerminalHost host(StreamsFor(pty.slave(), pty.slave()), [&](int, BellSink&) {
+    return std::make_unique<OutputWithNews>(news.read(), heardAt);
+  });
+  const Duration start = host.Now();
+  std::thread worker([&] {
+    std::this_thread::sleep_for(20ms);
+    news.Send("F");
+  });
+  host.WaitUntil(start + 1s);
+  worker.join();
+  ASSERT_TRUE(heardAt.has_value());
+  EXPECT_LT(*heardAt - start, 500ms) << "heard only when the wait was over";
 }
 
 // Guards a restore sequence cut short, which would leave a mode on after a signal.
