@@ -21,9 +21,10 @@ bool TerminalIsDumb() {
   return term != nullptr && std::string_view(term) == "dumb";
 }
 
+// Within 80 columns, so that no terminal wraps it.
 constexpr std::string_view kDumbTerminal =
-    "quad3: this terminal (TERM=dumb) cannot show a full screen; run it in a terminal emulator, "
-    "or pipe keys in and redirect its output\n";
+    "quad3: this terminal (TERM=dumb) cannot show a full screen;\n"
+    "run it in a terminal emulator, or pipe keys in and redirect its output\n";
 
 constexpr std::string_view kNoTerminal = "quad3: no terminal to draw the screen on\n";
 

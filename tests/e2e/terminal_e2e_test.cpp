@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,29 @@ TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
   EXPECT_TRUE(session.output().ends_with(kModesOff));
   EXPECT_EQ(session.terminal().scrolledLines(), 0);
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
+}
+
+// NO_COLOR set and not empty leaves the terminal's own colours: not one SGR
+// sequence, the cursor as always.
+TEST(Terminal, NoColorLeavesTheTerminalsOwnColours) {
+  struct Case {
+    std::optional<std::string> noColour;
+    bool colour;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{"", true}, Case{"1", false}}) {
+    const std::string name = c.noColour ? "NO_COLOR=" + *c.noColour : "NO_COLOR unset";
+    Session session(SessionOptions{.environment = {{"NO_COLOR", c.noColour}}});
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << name;
+    session.Type("y");
+    ASSERT_TRUE(session.WaitForScreen(ScreenText("entry"))) << name;
+    session.Type("14.2\rn");
+    ASSERT_TRUE(session.WaitExit().has_value()) << name;
+    EXPECT_EQ(session.output().find("\x1b[0;37;40m") != std::string::npos, c.colour) << name;
+    const std::regex sgr("\x1b\\[[0-9;]*m");
+    EXPECT_EQ(std::regex_search(session.output(), sgr), c.colour) << name;
+    EXPECT_NE(session.output().find("\x1b[2 q"), std::string::npos) << name << ": block cursor";
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << name;
+  }
 }
 
 // Guards keys that would stop or suspend the program in a cooked terminal.
@@ -383,8 +407,8 @@ TEST(Redirected, DumbTerminalGetsOneLineOnStandardErrorAndStatusOne) {
     ASSERT_TRUE(status.has_value()) << c.name;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << c.name << *status;
     EXPECT_EQ(dir.Read("err"),
-              "quad3: this terminal (TERM=dumb) cannot show a full screen; run it in a terminal "
-              "emulator, or pipe keys in and redirect its output\n")
+              "quad3: this terminal (TERM=dumb) cannot show a full screen;\n"
+              "run it in a terminal emulator, or pipe keys in and redirect its output\n")
         << c.name;
     EXPECT_TRUE(session.output().empty()) << c.name << ": " << session.output().size() << " bytes";
     EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << c.name;
