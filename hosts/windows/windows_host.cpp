@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,17 @@ namespace {
 
 // Light grey on black.
 constexpr WORD kAttribute = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+
+// Light grey on black, or with NO_COLOR set and not empty the console's
+// own colours as found.
+WORD ScreenAttribute(HANDLE out) {
+  const char* noColour = std::getenv("NO_COLOR");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (noColour == nullptr || *noColour == '\0' || !GetConsoleScreenBufferInfo(out, &info)) {
+    return kAttribute;
+  }
+  return info.wAttributes;
+}
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -94,19 +106,19 @@ COORD At(const Window& window, int row, int column) {
           static_cast<SHORT>(window.origin.Y + row - 1)};
 }
 
-void EraseWindow(HANDLE out, const Window& window) {
+void EraseWindow(HANDLE out, const Window& window, WORD attribute) {
   for (int row = 1; row <= window.rows; ++row) {
     DWORD written = 0;
     const auto cells = static_cast<DWORD>(window.columns);
     FillConsoleOutputCharacterW(out, L' ', cells, At(window, row, 1), &written);
-    FillConsoleOutputAttribute(out, kAttribute, cells, At(window, row, 1), &written);
+    FillConsoleOutputAttribute(out, attribute, cells, At(window, row, 1), &written);
   }
 }
 
 // Each row's cells from the first to the last one that differ from `drawn`
 // (all of them when nothing is drawn), in one write per row; cells beyond
 // the window are never written, since the buffer there is the user's.
-void DrawChangedRows(HANDLE out, const Window& window, const Screen& screen,
+void DrawChangedRows(HANDLE out, const Window& window, WORD attribute, const Screen& screen,
                      const std::optional<Screen>& drawn) {
   std::array<CHAR_INFO, kColumns> cells{};
   const int lastColumn = window.LastColumn();
@@ -122,7 +134,7 @@ void DrawChangedRows(HANDLE out, const Window& window, const Screen& screen,
     for (int column = first; column <= last; ++column) {
       cells[column - 1].Char.UnicodeChar =
           static_cast<WCHAR>(Cp437ToUnicode(screen.At(row, column)));
-      cells[column - 1].Attributes = kAttribute;
+      cells[column - 1].Attributes = attribute;
     }
     const COORD from = At(window, row, first);
     const COORD to = At(window, row, last);
@@ -198,6 +210,7 @@ struct WindowsHost::State {
         streams(ChooseStreams(GetStdHandle(STD_OUTPUT_HANDLE), keyboard)),
         out(streams.screen),
         screen(out != nullptr),
+        attribute(screen ? ScreenAttribute(out) : kAttribute),
         guard(in, keyboard, out, screen) {}
   ~State() {
     if (streams.ownScreen) CloseHandle(streams.screen);
@@ -211,6 +224,7 @@ struct WindowsHost::State {
   // The console's screen buffer, null when nothing is drawn.
   const HANDLE out;
   const bool screen;
+  const WORD attribute;
   ConsoleGuard guard;
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   // Key presses at most kTypeAheadKeys of them; piped bytes all of them.
@@ -259,7 +273,7 @@ struct WindowsHost::State {
   }
 
   void ShowNotice() {
-    EraseWindow(out, window);
+    EraseWindow(out, window, attribute);
     const std::vector<std::string> lines = SizeNotice({window.columns, window.rows});
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::wstring text(lines[i].begin(), lines[i].end());
@@ -319,8 +333,8 @@ void WindowsHost::Present() {
   s.noticeShown = false;
   if (!s.latest) return;
   // Whatever the console held before goes, the parts beyond 80 x 25 too.
-  if (!s.drawn) EraseWindow(s.out, window);
-  DrawChangedRows(s.out, window, *s.latest, s.drawn);
+  if (!s.drawn) EraseWindow(s.out, window, s.attribute);
+  DrawChangedRows(s.out, window, s.attribute, *s.latest, s.drawn);
   s.drawn = *s.latest;
   s.ShowCursor(s.latest->cursor());
 }
