@@ -26,6 +26,9 @@ side), and the distance from the centre of the boom to the spreader holes.
 Without arguments the program draws an 80 x 25 screen in the terminal, and
 the lengths are in feet.
 
+A window of 78 x 23 or more shows all of it; a smaller one shows a notice
+until it is enlarged, and Ctrl+C at the notice leaves with status 1.
+
 Keys:
   Y or N         answer a question: Y designs a quad, N leaves; any other
                  key sounds a warning
