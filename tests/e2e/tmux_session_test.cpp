@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,7 +43,8 @@ class TmuxSession {
  public:
   // `redirect` follows the program's command in the pane: "> final" sends
   // its standard output to the file `final`.
-  explicit TmuxSession(const std::string& redirect = "") {
+  explicit TmuxSession(const std::string& redirect = "", WindowSize size = {}) {
+    dir_.Write("tmux.conf", "set -g scroll-on-clear off\n");
     // The pane's shell records the terminal settings around the program and its status.
     const std::string pane = "stty -g >before; " QUAD3_TMUX_LAUNCHER " " +
                              Quoted(QUAD3_TMUX_PROGRAM) + " " + redirect +
@@ -54,7 +56,8 @@ class TmuxSession {
         "TERM=xterm-256color ALSA_CONFIG_PATH=" +
         Quoted(QUAD3_E2E_DIR "/no_sound_device.conf");
     started_ = RunShell("cd " + Quoted(dir_.path().string()) + " && " + environment + " " + Tmux() +
-                        " new-session -d -s e2e -x 80 -y 25 " + Quoted(pane))
+                        " new-session -d -s e2e -x " + std::to_string(size.columns) + " -y " +
+                        std::to_string(size.rows) + " " + Quoted(pane))
                    .status == 0;
   }
   ~TmuxSession() { RunShell(Tmux() + " kill-server 2>/dev/null"); }
@@ -83,10 +86,17 @@ class TmuxSession {
     return cursor;
   }
 
-  // Waits until the pane shows `fixture`, its cursor included.
-  ::testing::AssertionResult Shows(const std::string& fixture,
-                                   std::chrono::seconds patience = 10s) const {
-    const std::string text = ScreenText(fixture);
+  // Lines the pane has scrolled into its history.
+  int Scrolled() const {
+    return std::atoi(
+        RunShell(Tmux() + " display-message -p -t e2e '#{history_size}'").output.c_str());
+  }
+
+  // Waits until the pane shows `fixture`, its cursor included; in a pane
+  // smaller than the screen, the rows and columns of it that fit.
+  ::testing::AssertionResult Shows(const std::string& fixture, std::chrono::seconds patience = 10s,
+                                   WindowSize pane = {}) const {
+    const std::string text = Clipped(ScreenText(fixture), pane);
     const Cursor want = FixtureCursor(fixture);
     if (WaitFor([&] { return Pane() == text && SameCursor(PaneCursor(), want); }, patience)) {
       return ::testing::AssertionSuccess();
@@ -113,7 +123,10 @@ class TmuxSession {
   std::string Recorded(const std::string& name) const { return dir_.Read(name); }
 
  private:
-  std::string Tmux() const { return "tmux -S " + Quoted(dir_.Path("socket")) + " -f /dev/null"; }
+  // A cleared pane keeps no history, so that the history holds only what scrolled.
+  std::string Tmux() const {
+    return "tmux -S " + Quoted(dir_.Path("socket")) + " -f " + Quoted(dir_.Path("tmux.conf"));
+  }
 
   static bool SameCursor(const Cursor& at, const Cursor& want) {
     if (at.visible != want.visible) return false;
@@ -128,6 +141,20 @@ class TmuxSession {
       std::this_thread::sleep_for(50ms);
     }
     return true;
+  }
+
+  // The rows of `text` that fit `pane`, each cut to its width.
+  static std::string Clipped(const std::string& text, WindowSize pane) {
+    Screen screen = Screen::FromText(text);
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        if (row > pane.rows || column > pane.columns) screen.Set(row, column, ' ');
+      }
+    }
+    std::string clipped = screen.Text();
+    // capture-pane gives the pane's rows only.
+    for (int row = kRows; row > pane.rows; --row) clipped.pop_back();
+    return clipped;
   }
 
   testing::TempDir dir_;
@@ -167,6 +194,27 @@ TEST(Tmux, WrongKeysTwoDesignsAndFarewellMatchTheFixtures) {
   EXPECT_TRUE(tmux.Shows("farewell"));
   EXPECT_EQ(tmux.Recorded("status"), "0\n");
   EXPECT_EQ(tmux.Recorded("after"), tmux.Recorded("before")) << "terminal settings not restored";
+}
+
+// The windows most terminals and tmux panes open with, and the smallest that
+// holds the screen: all of it shows, and nothing scrolls, not even for the
+// bottom-right cell of 78 x 23 that the entry screen's frame reaches.
+TEST(Tmux, WindowsDownTo78By23ShowTheWholeProgramWithoutScrolling) {
+  for (const WindowSize pane : {WindowSize{80, 24}, WindowSize{79, 24}, kDrawnArea}) {
+    const std::string name = std::to_string(pane.columns) + " x " + std::to_string(pane.rows);
+    TmuxSession tmux("", pane);
+    ASSERT_TRUE(tmux.started()) << "tmux did not start";
+    ASSERT_TRUE(tmux.Shows("introduction", 60s, pane)) << name;
+    tmux.Send("y");
+    EXPECT_TRUE(tmux.Shows("entry", 10s, pane)) << name;
+    tmux.Send("1 4 . 2 Enter");
+    EXPECT_TRUE(tmux.Shows("results_14_2", 10s, pane)) << name;
+    tmux.Send("n");
+    ASSERT_TRUE(tmux.ProgramEnded()) << name << ": still running after N";
+    EXPECT_TRUE(tmux.Shows("farewell", 10s, pane)) << name;
+    EXPECT_EQ(tmux.Scrolled(), 0) << name;
+    EXPECT_EQ(tmux.Recorded("status"), "0\n") << name;
+  }
 }
 
 // Output to a file, keys from the keyboard: the screen still shows, and the
