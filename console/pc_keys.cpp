@@ -29,9 +29,11 @@ constexpr EditingKeyForms kEditingKeys[] = {
 };
 
 // The scan codes of Alt plus the key typing each character, on the PC's US
-// layout: each row of the keyboard numbers its keys one after another.
-constexpr std::string_view kAltRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890-="};
-constexpr int kAltRowFirstCode[] = {16, 30, 44, 120};
+// layout: each row of the keyboard numbers its keys one after another. The
+// PC passes on none of the punctuation keys' codes (26-27, 39-41, 43, 51-53).
+constexpr std::string_view kAltRows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
+                                         "1234567890-="};
+constexpr int kAltRowFirstCode[] = {16, 30, 43, 120};
 
 // Ctrl with the typing keys other than letters, as the BIOS gives it.
 constexpr std::pair<char, std::string_view> kCtrlForms[] = {
@@ -70,6 +72,9 @@ KeyText EditingKeyText(EditingKey key, int modifiers) {
 
 KeyText AltKeyFor(char c) {
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const EditingKeyForms& forms : kEditingKeys) {
+    if (c == forms.plain || c == forms.ctrl) return ExtendedKey(forms.altScanCode);
+  }
   for (std::size_t row = 0; row < std::size(kAltRows); ++row) {
     const auto column = kAltRows[row].find(c);
     if (column != std::string_view::npos) {

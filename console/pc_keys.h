@@ -98,8 +98,10 @@ enum class EditingKey { kEnter, kBackspace, kEscape };
 KeyText EditingKeyText(EditingKey key, int modifiers);
 
 // Alt plus the key that types `c` unshifted on the US layout the PC's scan
-// codes follow (either case of a letter); the empty text when the PC has no
-// Alt key for it.
+// codes follow (either case of a letter; Enter, Backspace and Escape by their
+// control characters); the empty text when the PC has no Alt key for it.
+// Alt with Enter, Backspace, Escape or a punctuation key is an extended key
+// the PC does not pass on, so PassedByPc turns it into nothing.
 KeyText AltKeyFor(char c);
 
 // Ctrl plus the key that types `c` unshifted on the US layout (a lower-case

@@ -18,9 +18,8 @@
 // arrived, however the bytes were split between reads. Then:
 // - a lone Escape is the Escape key;
 // - Escape 'O' is Alt+O (a plausible key press, and the PC has that key);
-// - Escape '[' is the Escape key followed by '[' as typed: the PC has no
-//   Alt+[ (scan code 26 is not passed on), so the likeliest press is the two
-//   keys, and nothing typed is lost;
+// - Escape '[' is Alt+[, which gives nothing, as on the PC (scan code 26 is
+//   not passed on);
 // - any other unfinished sequence or UTF-8 character gives nothing.
 // The same applies when a byte that cannot continue the sequence arrives.
 

@@ -77,6 +77,31 @@ TEST(Terminal, NoColorLeavesTheTerminalsOwnColours) {
   }
 }
 
+// Alt with Enter, Backspace, Escape or a punctuation key is no key on the
+// PC: at the question and in the field, nothing changes and nothing sounds.
+TEST(Terminal, AltWithKeysThePcDoesNotPassOnGivesNothing) {
+  const std::string_view altKeys[] = {"\x1b\r", "\x1b\x7f", "\x1b\x1b", "\x1b[", "\x1b]", "\x1b;",
+                                      "\x1b'",  "\x1b`",    "\x1b\\",   "\x1b,", "\x1b.", "\x1b/"};
+  Session session;
+  for (const auto& [opening, fixture] : {std::pair{"", "introduction"}, std::pair{"y", "entry"}}) {
+    session.Type(opening);
+    ASSERT_TRUE(session.WaitForScreen(ScreenText(fixture))) << session.terminal().Text();
+    for (std::string_view keys : altKeys) {
+      ASSERT_TRUE(session.TypeAndWaitRead(keys));
+      // Past the time that tells a lone Escape from Alt.
+      session.WaitFor([] { return false; }, 100ms);
+      EXPECT_EQ(session.terminal().Text(), ScreenText(fixture)) << fixture << ", Alt+" << +keys[1];
+      EXPECT_EQ(session.terminal().bells(), 0) << fixture << ", Alt+" << +keys[1];
+    }
+  }
+  session.Type("14.2\r");
+  EXPECT_TRUE(session.WaitForScreen(ScreenText("results_14_2"))) << session.terminal().Text();
+  session.Type("n");
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 // Guards keys that would stop or suspend the program in a cooked terminal.
 TEST(Terminal, SignalKeysAreWrongKeysThatOnlySoundTones) {
   Session session;

@@ -115,12 +115,15 @@ const std::vector<DecodeCase> kCases = {
      "\x1bx\x1bQ\x1b"
      "1\x1b=",
      {Ext(45), Ext(16), Ext(120), Ext(131)}},
-    {"Escape then a key with no Alt form is both keys",
-     "\x1b,\x1b\r",
-     {Code(27), ",", Code(27), Code(13)}},
+    {"Escape then a key with no Alt form is both keys", "\x1b!", {Code(27), "!"}},
+    // Alt with Enter, Backspace, Escape or punctuation: nothing, as on the PC.
+    {"Alt with a key the PC does not pass on is nothing, the key after it stands",
+     "\x1b\ry\x1b\x7f\x1b\b\x1b]\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/n",
+     {"y", "n"}},
     {"lone Escape", "\x1b", {Code(27)}},
-    {"two Escapes", "\x1b\x1b", {Code(27), Code(27)}},
-    {"Escape [ alone is Escape then [", "\x1b[", {Code(27), "["}},
+    {"two Escapes at once are Alt+Escape, nothing", "\x1b\x1b", {}},
+    {"Escape [ alone is Alt+[, nothing", "\x1b[", {}},
+    {"Escape [ then a key is Alt+[ and the key", "\x1b[\r", {Code(13)}},
     {"Escape O alone is Alt+O", "\x1bO", {Ext(24)}},
     // Sequences that are no PC key are consumed whole, never the key after them.
     {"unknown CSI", "\x1b[?25hq\x1b[1;5Xr\x1b[99~s", {"q", "r", "s"}},
