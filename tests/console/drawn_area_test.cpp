@@ -17,6 +17,8 @@ TEST(DrawnArea, EveryFixtureStaysInside) {
   int fixtures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(QUAD3_FIXTURE_DIR)) {
     const std::string name = entry.path().stem().string();
+    // Screens end with their cursor line; the other fixtures are no screens.
+    if (testing::ReadFixture(name).find("\ncursor: ") == std::string::npos) continue;
     Screen screen = Screen::FromText(testing::ScreenText(name));
     const Cursor cursor = testing::FixtureCursor(name);
     screen.MoveTo(cursor.row, cursor.column);
