@@ -33,6 +33,10 @@ enum class Default { kEnds, kStops, kNothing };
 Default DefaultOf(int sig) {
   const pid_t child = fork();
   if (child == 0) {
+    // A group of its own beside ours in the same session is never orphaned,
+    // and the kernel discards TSTP, TTIN and TTOU sent to an orphaned group:
+    // the test may run under a parent that has already gone, as in CI.
+    setpgid(0, 0);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     signal(sig, SIG_DFL);
