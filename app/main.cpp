@@ -17,7 +17,11 @@ int Reply(const quad3::CommandLineAnswer& answer) {
   quad3::UseBinaryStandardStreams();
   std::fputs(answer.standardError.c_str(), stderr);
   if (std::fputs(answer.standardOutput.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "quad3: cannot write the answer: %s\n", std::strerror(errno));
+    // No printf: a formatter of its own would be most of a small program.
+    const char* reason = std::strerror(errno);
+    std::fputs("quad3: cannot write the answer: ", stderr);
+    std::fputs(reason, stderr);
+    std::fputc('\n', stderr);
     return 1;
   }
   return answer.status;

@@ -9,13 +9,14 @@
 set -eu
 
 # One group a line: its name, then packages and other groups (@name). +node
-# stands for the browser tests' node packages, which package-lock.json pins.
+# stands for the node packages that package-lock.json pins, +node-build for
+# only those the browser build itself uses (package.json's dependencies).
 groups='
 run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
 bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace chromium +node
 windows  cmake make g++-mingw-w64-x86-64-posix zip
-web      cmake make libfast-float-dev emscripten
+web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin +node-build
 reproducible @package @windows @web faketime unzip
 test     @run @reproducible clang libclang-rt-14-dev libgtest-dev libgmock-dev
 test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db wine wine64 chromium +node
@@ -26,8 +27,9 @@ test     poppler-utils
 # Why g++-mingw-w64-x86-64-posix: the plain metapackage brings the win32-threads
 # compiler too (about 450 MB), which has no std::thread. Why wine64 beside wine:
 # without recommends, wine alone cannot run a 64-bit program. Why chromium and
-# the node packages only in test and bench: building the site needs neither,
-# only its tests and figures do. devscripts brings hardening-check; faketime
+# the tests' node packages only in test and bench: building the site needs
+# neither, only its tests and figures do; it takes its minifier from npm and
+# draws its icons with librsvg2-bin. devscripts brings hardening-check; faketime
 # moves the clock of the second build that make reproducible compares. Why
 # poppler-utils: the browser test reads the text of the printed page with
 # pdftotext.
@@ -62,13 +64,12 @@ if [ "${1-}" = --list ]; then
 fi
 [ $# -gt 0 ] || usage
 packages=$(packages_of "$@") || usage
-node_packages=false
+node_packages=none
 case " $(echo $packages) " in
-  *" +node "*)
-    node_packages=true
-    packages=$(printf '%s\n' "$packages" | grep -vx '+node')
-    ;;
+  *" +node "*) node_packages=all ;;
+  *" +node-build "*) node_packages=build ;;
 esac
+packages=$(printf '%s\n' "$packages" | grep -vx -e '+node' -e '+node-build' || true)
 if $list; then
   [ -z "$packages" ] || printf '%s\n' "$packages"
   exit 0
@@ -78,19 +79,26 @@ fi
 # and is a package of its own in Debian; the package is only asked for when
 # the command is missing, since it does not install beside another source's
 # node.
-if $node_packages; then
+if [ "$node_packages" != none ]; then
   command -v npm >/dev/null 2>&1 || packages="$packages nodejs npm"
 fi
 
-# The node packages as package-lock.json pins them, again only when the lock
-# file changed since.
+# The node packages as package-lock.json pins them, all or the build's
+# alone, again only when the lock file changed since.
 install_node_packages() {
-  $node_packages || return 0
+  [ "$node_packages" != none ] || return 0
   cd "$(dirname "$0")/.."
-  if cmp -s package-lock.json node_modules/.quad3-installed-lock; then return 0; fi
-  echo "setup: installing the node packages of package-lock.json" >&2
-  npm ci --no-audit --no-fund --loglevel=error </dev/null >&2
-  cp package-lock.json node_modules/.quad3-installed-lock
+  marker=node_modules/.quad3-installed-lock
+  if cmp -s package-lock.json "$marker-all"; then return 0; fi
+  if [ "$node_packages" = build ] && cmp -s package-lock.json "$marker-build"; then return 0; fi
+  echo "setup: installing the node packages of package-lock.json ($node_packages)" >&2
+  if [ "$node_packages" = all ]; then
+    npm ci --no-audit --no-fund --loglevel=error </dev/null >&2
+  else
+    npm ci --omit=dev --no-audit --no-fund --loglevel=error </dev/null >&2
+  fi
+  rm -f "$marker"-*
+  cp package-lock.json "$marker-$node_packages"
 }
 
 missing=""

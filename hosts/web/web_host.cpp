@@ -84,7 +84,12 @@ class WebHost final : public Host {
     return ReadStatus::kOk;
   }
 
-  Duration Now() override { return std::chrono::steady_clock::now() - start_; }
+  // The browser's monotonic clock, in milliseconds: the C library's clock
+  // would bring its error reporting along.
+  Duration Now() override {
+    return std::chrono::duration_cast<Duration>(
+        std::chrono::duration<double, std::milli>(emscripten_get_now() - startMilliseconds_));
+  }
 
   // Keys pressed meanwhile only queue up: nothing wakes this sleep early.
   void WaitUntil(Duration time) override {
@@ -109,7 +114,7 @@ class WebHost final : public Host {
   }
 
  private:
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  const double startMilliseconds_ = emscripten_get_now();
   // Keys pressed and not yet read, at most kTypeAheadKeys of them.
   TypeAheadBuffer keys_;
   bool cleared_ = false;

@@ -249,7 +249,7 @@ mergeInto(LibraryManager.library, {
     }
     page.finished = false;
     page.closeAudio();
-    delete document.body.dataset.finished;
+    delete document.body.dataset['finished'];
     page.element('again').hidden = true;
     page.resetInput();
     // A touch device waits for the tap that can bring up its keyboard.
@@ -265,7 +265,8 @@ mergeInto(LibraryManager.library, {
     var cursor = quad3Page.element('cursor');
     cursor.hidden = !cursorVisible;
     var grid = quad3Page.element('console');
-    var place = {row: cursorRow, column: cursorColumn, start: cursorStart, stop: cursorStop};
+    // Quoted names: the minifier renames what it sees only as properties.
+    var place = {'row': cursorRow, 'column': cursorColumn, 'start': cursorStart, 'stop': cursorStop};
     for (var name in place) {
       cursor.dataset[name] = place[name];
       grid.style.setProperty('--' + name, place[name]);
@@ -312,7 +313,7 @@ mergeInto(LibraryManager.library, {
   quad3_page_finish__deps: ['$quad3Page'],
   quad3_page_finish: function() {
     quad3Page.finished = true;
-    document.body.dataset.finished = '';
+    document.body.dataset['finished'] = '';
     quad3Page.element('again').hidden = false;
   },
 
