@@ -106,8 +106,9 @@ bench: setup-bench $(BENCH_BUILD)/Makefile
 	$(BENCH_BUILD)/quad_bench
 	@$(MAKE) --no-print-directory web-bench
 
-# The browser build: a static site (index.html, quad3.js, quad3.wasm) in
-# $(SITE), served as it is by any static host, and the same as one archive,
+# The browser build: a static site (index.html, quad3.js, quad3.wasm, the
+# service worker, the manifest and its icons) in $(SITE), served as it is by
+# any static host, and the same as one archive,
 # $(WEB_BUILD)/quad3-<version>-web.tar.gz.
 WEB_BUILD ?= build-wasm
 SITE ?= build-web

@@ -32,6 +32,9 @@ mkdir "$work/src"
 (cd "$source" && git ls-files -z --cached --others --exclude-standard |
   xargs -0 sh -c 'for f; do [ -f "$f" ] && printf "%s\0" "$f"; done' sh |
   tar --null -T - -cf -) | tar -xf - -C "$work/src"
+# The node packages the lock file pins, as installed here: the copy's build
+# takes its minifier from them instead of downloading them again.
+[ ! -d "$source/node_modules" ] || ln -s "$source/node_modules" "$work/src/node_modules"
 
 # Everything the first build had, the other way round.
 [ "$(umask)" = 0022 ] && mask=0002 || mask=0022

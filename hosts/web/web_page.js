@@ -243,7 +243,8 @@ mergeInto(LibraryManager.library, {
   quad3_page_open__deps: ['$quad3Page'],
   quad3_page_open: function() {
     var page = quad3Page;
-    if (!page.listening) {
+    var firstRun = !page.listening;
+    if (firstRun) {
       page.listen();
       page.listening = true;
     }
@@ -254,6 +255,14 @@ mergeInto(LibraryManager.library, {
     page.resetInput();
     // A touch device waits for the tap that can bring up its keyboard.
     if (!page.touchDevice()) page.focusInput();
+    // The keys pressed while the program loaded come first, in their order.
+    if (firstRun) {
+      window.removeEventListener('keydown', window['quad3KeepEarlyKey']);
+      (window['quad3EarlyKeys'] || []).forEach(function(event) {
+        if (!event.isComposing && event.keyCode !== 229) page.takeKey(event);
+      });
+      window['quad3EarlyKeys'] = null;
+    }
   },
 
   quad3_page_show__deps: ['$quad3Page'],

@@ -13,15 +13,18 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
 
-// A static server for `siteDir`, as any static host would serve it.
-async function serve(siteDir) {
+// A static server for `site.dir`, as any static host would serve it.
+async function serve(site) {
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
-    const file = normalize(join(siteDir, path === '/' ? 'index.html' : path));
+    const file = normalize(join(site.dir, path === '/' ? 'index.html' : path));
     try {
-      if (!file.startsWith(normalize(siteDir))) throw new Error('outside the site');
+      if (!file.startsWith(normalize(site.dir))) throw new Error('outside the site');
       const body = await readFile(file);
       response.writeHead(200, { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream' });
       response.end(body);
@@ -55,12 +58,19 @@ function watchOscillators() {
   };
 }
 
+// Debian's Chromium, headless and muted. Its sandbox refuses to run as root.
+export const kLaunchOptions = {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--mute-audio', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+};
+
+// `serveFrom(dir)` serves another site at the same address from then on,
+// as a new build would be served.
 export async function openSite(siteDir) {
-  const server = await serve(siteDir);
-  const args = ['--mute-audio'];
-  // Chromium's sandbox refuses to run as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  const site = { dir: siteDir };
+  const server = await serve(site);
+  const browser = await chromium.launch(kLaunchOptions);
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   await page.addInitScript(watchOscillators);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -68,7 +78,7 @@ export async function openSite(siteDir) {
     await browser.close();
     await new Promise((resolve) => server.close(resolve));
   };
-  return { browser, page, url, close };
+  return { browser, page, url, close, serveFrom: (dir) => { site.dir = dir; } };
 }
 
 // Waits up to 10 s for the page to show FIXTURE_DIR/NAME.txt, as `edit`

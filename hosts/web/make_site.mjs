@@ -1,0 +1,69 @@
+// Makes the browser site from the linked program: index.html carrying the
+// program's first screen, the manifest and its icons, and the service worker
+// that keeps all of them for offline use. Every file is the same from build
+// to build, and the worker's cache is named by a hash of the files, so a new
+// build brings a new cache.
+// Usage: node make_site.mjs SOURCE_DIR PAGE SITE_DIR FIRST_SCREEN_JS RSVG_CONVERT
+// where PAGE is index.html with the version filled in.
+
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [sourceDir, pageTemplate, siteDir, firstScreen, rsvgConvert] = process.argv.slice(2);
+
+const escapeHtml = (text) =>
+  text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
+// The cursor's place and shape as the page host sets them on its element.
+function cursorAttributes(row, column, visible, start, stop) {
+  const place = { row, column, start, stop };
+  const data = Object.entries(place).map(([name, value]) => `data-${name}="${value}"`);
+  const style = Object.entries(place).map(([name, value]) => `--${name}:${value}`).join(';');
+  return `${visible === '1' ? '' : 'hidden '}${data.join(' ')} style="${style}"`;
+}
+
+function writePage() {
+  const printed = execFileSync(process.execPath, [firstScreen], { encoding: 'utf8' });
+  const lineEnd = printed.indexOf('\n');
+  const cursor = printed.slice(0, lineEnd).split(' ');
+  const rows = printed.slice(lineEnd + 1);
+  const template = readFileSync(pageTemplate, 'utf8');
+  // The parser drops a line end that opens a <pre>: the screen's own first
+  // row end must follow it.
+  const page = template.replace('%SCREEN%', () => '\n' + escapeHtml(rows))
+      .replace('%CURSOR%', () => cursorAttributes(...cursor));
+  writeFileSync(join(siteDir, 'index.html'), page);
+}
+
+// The icons from the one drawing; the maskable one with the drawing inside
+// the circle that any mask leaves whole. PNGs carry no time stamp.
+function writeIcons() {
+  const svg = join(sourceDir, 'icon.svg');
+  copyFileSync(svg, join(siteDir, 'icon.svg'));
+  for (const size of [192, 512]) {
+    execFileSync(rsvgConvert, ['-w', size, '-h', size, svg, '-o', join(siteDir, `icon-${size}.png`)]
+      .map(String));
+  }
+  execFileSync(rsvgConvert, ['-w', '400', '-h', '400', '--left', '56', '--top', '56', '--page-width',
+    '512', '--page-height', '512', '-b', '#000', svg, '-o', join(siteDir, 'icon-maskable.png')]);
+}
+
+// What the worker keeps; './' is the page as a visitor asks for it.
+const kFiles = ['index.html', 'quad3.js', 'quad3.wasm', 'manifest.webmanifest', 'icon.svg',
+  'icon-192.png', 'icon-512.png', 'icon-maskable.png'];
+
+function writeServiceWorker() {
+  const hash = createHash('sha256');
+  for (const file of kFiles) hash.update(file).update(readFileSync(join(siteDir, file)));
+  const template = readFileSync(join(sourceDir, 'service_worker.js'), 'utf8');
+  const worker = template.replace('@CACHE@', () => `quad3-${hash.digest('hex').slice(0, 16)}`)
+      .replace('@FILES@', () => JSON.stringify(['./', ...kFiles]));
+  writeFileSync(join(siteDir, 'service-worker.js'), worker);
+}
+
+writePage();
+copyFileSync(join(sourceDir, 'manifest.webmanifest'), join(siteDir, 'manifest.webmanifest'));
+writeIcons();
+writeServiceWorker();
