@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "hosts/platform_host.h"
 
+#ifndef QUAD3_NO_COMMAND_LINE
 namespace {
 
 // Written with the C library alone: no host exists yet, so the terminal is
@@ -28,11 +29,15 @@ int Reply(const quad3::CommandLineAnswer& answer) {
 }
 
 }  // namespace
+#endif
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  // A web page has no command line: its build leaves the answers out.
+#ifndef QUAD3_NO_COMMAND_LINE
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(arguments);
   if (!answer.runProgram) return Reply(answer);
+#endif
 
   const std::unique_ptr<quad3::Host> host = quad3::MakePlatformHost();
   if (!host) return 1;
