@@ -30,6 +30,7 @@ class FirstScreenHost final : public Host {
   void WaitUntil(Duration) override {}
   void StartTone(const ScheduledTone&) override {}
   void SilenceTone() override {}
+  void Record(const Screen&) override {}
 
   int Finish(const Screen&) override {
     if (!shown_) return 1;

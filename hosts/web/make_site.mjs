@@ -16,12 +16,15 @@ const [sourceDir, pageTemplate, siteDir, firstScreen, rsvgConvert] = process.arg
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-// The cursor's place and shape as the page host sets them on its element.
+// The cursor's place and shape as the page host sets them: data on the
+// cursor, and the style's variables on the grid that lays it out.
 function cursorAttributes(row, column, visible, start, stop) {
-  const place = { row, column, start, stop };
-  const data = Object.entries(place).map(([name, value]) => `data-${name}="${value}"`);
-  const style = Object.entries(place).map(([name, value]) => `--${name}:${value}`).join(';');
-  return `${visible === '1' ? '' : 'hidden '}${data.join(' ')} style="${style}"`;
+  const place = Object.entries({ row, column, start, stop });
+  return {
+    cursor: (visible === '1' ? '' : 'hidden ') +
+        place.map(([name, value]) => `data-${name}="${value}"`).join(' '),
+    grid: `style="${place.map(([name, value]) => `--${name}:${value}`).join(';')}"`,
+  };
 }
 
 function writePage() {
@@ -32,8 +35,9 @@ function writePage() {
   const template = readFileSync(pageTemplate, 'utf8');
   // The parser drops a line end that opens a <pre>: the screen's own first
   // row end must follow it.
+  const attributes = cursorAttributes(...cursor);
   const page = template.replace('%SCREEN%', () => '\n' + escapeHtml(rows))
-      .replace('%CURSOR%', () => cursorAttributes(...cursor));
+      .replace('%CURSOR%', () => attributes.cursor).replace('%GRID%', () => attributes.grid);
   writeFileSync(join(siteDir, 'index.html'), page);
 }
 
