@@ -11,6 +11,7 @@ namespace quad3 {
 namespace {
 
 constexpr std::string_view kPrompt = "ENTER THE CENTER FREQUENCY OF OPERATION IN MHZ. -->  ";
+constexpr std::string_view kSpokenPrompt = "ENTER THE CENTER FREQUENCY OF OPERATION IN MHZ.";
 constexpr char kPlaceholder = '\x11';
 constexpr char kSeparatorGlyph = '\xCD';
 constexpr std::string_view kHoleLabel = "DRILL HOLE IN SPREADER AT THIS LENGTH ----------> ";
@@ -26,23 +27,41 @@ constexpr float kLowestCode = '.';
 constexpr float kHighestCode = '9';
 constexpr std::string_view kMessage = "OUT OF RANGE";
 
+// Each result's row, its label, and its name in words for a listener.
 struct ResultRow {
   int row;
   std::string_view label;
   float QuadDimensions::*value;
+  std::string_view spoken;
 };
 
 constexpr std::array<ResultRow, 9> kResultRows = {{
-    {7, "HERE IS THE REFLECTOR WIRE LENGTH --------------> ", &QuadDimensions::reflector},
-    {8, "HERE IS THE REFLECTOR QUARTER LENGTH -----------> ", &QuadDimensions::reflectorSide},
-    {9, kHoleLabel, &QuadDimensions::reflectorHole},
-    {12, "HERE IS THE DRIVEN WIRE LENGTH -----------------> ", &QuadDimensions::driven},
-    {13, "HERE IS THE DRIVEN QUARTER LENGTH --------------> ", &QuadDimensions::drivenSide},
-    {14, kHoleLabel, &QuadDimensions::drivenHole},
-    {18, "HERE IS THE DIRECTOR WIRE LENGTH ---------------> ", &QuadDimensions::director},
-    {19, "HERE IS THE DIRECTOR QUARTER LENGTH ------------> ", &QuadDimensions::directorSide},
-    {20, kHoleLabel, &QuadDimensions::directorHole},
+    {7, "HERE IS THE REFLECTOR WIRE LENGTH --------------> ", &QuadDimensions::reflector,
+     "Reflector wire length"},
+    {8, "HERE IS THE REFLECTOR QUARTER LENGTH -----------> ", &QuadDimensions::reflectorSide,
+     "Reflector quarter length"},
+    {9, kHoleLabel, &QuadDimensions::reflectorHole, "Reflector drill hole in spreader at"},
+    {12, "HERE IS THE DRIVEN WIRE LENGTH -----------------> ", &QuadDimensions::driven,
+     "Driven wire length"},
+    {13, "HERE IS THE DRIVEN QUARTER LENGTH --------------> ", &QuadDimensions::drivenSide,
+     "Driven quarter length"},
+    {14, kHoleLabel, &QuadDimensions::drivenHole, "Driven drill hole in spreader at"},
+    {18, "HERE IS THE DIRECTOR WIRE LENGTH ---------------> ", &QuadDimensions::director,
+     "Director wire length"},
+    {19, "HERE IS THE DIRECTOR QUARTER LENGTH ------------> ", &QuadDimensions::directorSide,
+     "Director quarter length"},
+    {20, kHoleLabel, &QuadDimensions::directorHole, "Director drill hole in spreader at"},
 }};
+
+// A rendered value in words: without the blanks that align it and the %
+// that marks a value wider than its field.
+std::string SpokenFeet(std::string_view rendered) {
+  std::string words;
+  for (char c : rendered) {
+    if (c != '%' && (c != ' ' || !words.empty())) words += c;
+  }
+  return words;
+}
 
 void ShowEntryScreen(Console& console) {
   console.ClearScreen();
@@ -63,6 +82,7 @@ float AskFrequency(Console& console) {
   float frequency = 0;
   do {
     DrawPlaceholders(console);
+    console.Speak(kSpokenPrompt);
     std::string text;
     EditField(console, text, kFieldRow, kFieldColumn, kMessageRow, kMessageColumn, kFieldLength,
               kLowestCode, kHighestCode, kMessage);
@@ -84,7 +104,9 @@ void ShowResults(Console& console, const QuadDimensions& dimensions) {
     console.Locate(line.row, 10);
     console.PutLine(line.label);
     console.Locate(line.row, 61);
-    console.PutLine(RenderFeet(dimensions.*line.value));
+    const std::string value = RenderFeet(dimensions.*line.value);
+    console.PutLine(value);
+    console.Speak(std::string(line.spoken) + ' ' + SpokenFeet(value));
     if (line.row == 9) DrawSeparator(console, 10);
     if (line.row == 14) DrawSeparator(console, 16);
   }

@@ -50,11 +50,13 @@ void ShowFarewell(Console& console) {
   DrawFrame(console, 20, 60, 11, 13);
   console.Locate(12, 22);
   console.PutLine(kFarewell);
+  console.Speak(kFarewell);
 }
 
 void PutQuestion(Console& console, std::string_view question, float row, float column) {
   console.Locate(Whole(row), Whole(column));
   console.PutLine(question);
+  console.Speak(question);
 }
 
 std::string AwaitYesOrNo(Console& console) {

@@ -40,6 +40,8 @@ class Console {
   void Sound(ToneSignal signal);
   // Puts the screen on the host's record of the session.
   void Record();
+  // Says `words` to a listener who cannot see the screen (Host::Speak).
+  void Speak(std::string_view words) { host_.Speak(words); }
   [[noreturn]] void ExitProgram();
 
   const Screen& screen() const { return screen_; }

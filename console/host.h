@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key_text.h"
@@ -65,6 +66,12 @@ class Host {
   virtual void StartTone(const ScheduledTone& tone) = 0;
   // Stops a tone that is still sounding.
   virtual void SilenceTone() = 0;
+
+  // Words for a listener who cannot see the screen: what was just asked, said
+  // or shown, in plain words. A host that can pass them on (a page's live
+  // region) says what came since its last wait for a key, together; others
+  // need do nothing.
+  virtual void Speak(std::string_view words) { (void)words; }
 
   // Puts `screen` on the record of the session: where the output is not the
   // screen, it is written there as text. Returns at once; a host showing a

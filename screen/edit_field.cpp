@@ -62,6 +62,7 @@ void EditField(Console& console, std::string& result, float row, float column, f
     } else {
       console.Locate(Whole(messageRow), Whole(messageColumn));
       console.PutLine(message);
+      console.Speak(message);
       buffer.clear();
       // Rub out what was typed, so the field never shows characters it no
       // longer holds next to results computed from the new ones.

@@ -136,5 +136,31 @@ TEST(DesignPass, WrongKeyAtTheSecondQuestionOnlyWarns) {
   EXPECT_EQ(run.tones, Heard({kNotYesOrNo}));
 }
 
+// What a listener hears, in order: each question, the prompt as the field
+// opens, the message of a bad key, the nine results in words
+// (a wide value without its %) and the farewell.
+TEST(MainProgram, SpeaksEachScreenInWords) {
+  ScriptedHost host;
+  for (const std::string key : {"y", "1X", "1\r", "n"}) host.Type(key, milliseconds(50));
+  RunProgram(host);
+  const std::string prompt = "ENTER THE CENTER FREQUENCY OF OPERATION IN MHZ.";
+  EXPECT_EQ(host.spoken(), (std::vector<std::string>{
+                               "WOULD YOU LIKE TO USE THE PROGRAM  Y or N",
+                               prompt,
+                               "OUT OF RANGE",
+                               "Reflector wire length 1055.3 feet",
+                               "Reflector quarter length 263.8 feet",
+                               "Reflector drill hole in spreader at 186.5 feet",
+                               "Driven wire length 1005.0 feet",
+                               "Driven quarter length 251.3 feet",
+                               "Driven drill hole in spreader at 177.7 feet",
+                               "Director wire length 954.8 feet",
+                               "Director quarter length 238.7 feet",
+                               "Director drill hole in spreader at 168.8 feet",
+                               "DESIGN ANOTHER 3 ELEMENT QUAD   Y or N",
+                               "73 AND GOOD DX FROM THE QUAD DESIGNER",
+                           }));
+}
+
 }  // namespace
 }  // namespace quad3

@@ -49,6 +49,8 @@ class ScriptedHost : public Host {
   int silenced() const { return silenced_; }
   // Every screen put on the record, in order.
   const std::vector<Screen>& recorded() const { return recorded_; }
+  // Every text spoken, in order.
+  const std::vector<std::string>& spoken() const { return spoken_; }
 
   bool InputIsKeyboard() const override { return keyboard_; }
   void Clear() override {}
@@ -59,6 +61,7 @@ class ScriptedHost : public Host {
   void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override { ++silenced_; }
   void Record(const Screen& screen) override { recorded_.push_back(screen); }
+  void Speak(std::string_view words) override { spoken_.emplace_back(words); }
   int Finish(const Screen& screen) override;
 
  private:
@@ -85,6 +88,7 @@ class ScriptedHost : public Host {
   std::vector<ScheduledTone> tones_;
   Screen shown_;
   std::vector<Screen> recorded_;
+  std::vector<std::string> spoken_;
   bool finished_ = false;
   int silenced_ = 0;
 };
