@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "console/host.h"
 #include "console/pc_keys.h"
@@ -23,6 +24,8 @@ void quad3_page_show(const char* rows, int cursorRow, int cursorColumn, int curs
 void quad3_page_tone(int frequency, double startNs, double lengthNs, double nowNs);
 void quad3_page_silence();
 void quad3_page_finish();
+// Puts `words` in the page's live region, a line each, for a screen reader.
+void quad3_page_say(const char* words);
 // Returns after `milliseconds` (never when negative) or as soon as a key is
 // taken, whichever comes first; meanwhile the browser runs.
 void quad3_wait_for_key(double milliseconds);
@@ -53,10 +56,17 @@ class WebHost final : public Host {
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
-  bool Take(const KeyEvent& event) {
+  // What quad3_key_down answers: no key of the program's, a key, or a key
+  // the PC itself swallows (which the page may put to a use of its own).
+  enum Taken : int { kNotTaken = 0, kTaken = 1, kSwallowed = 2 };
+
+  Taken Take(const KeyEvent& event) {
     const KeyText key = KeyTextForEvent(event);
-    keys_.Push(PassedByPc(key));
-    return !key.empty();
+    if (key.empty()) return kNotTaken;
+    KeyText passed = PassedByPc(key);
+    const Taken taken = passed.empty() ? kSwallowed : kTaken;
+    keys_.Push(std::move(passed));
+    return taken;
   }
 
   bool InputIsKeyboard() const override { return true; }
@@ -77,6 +87,7 @@ class WebHost final : public Host {
   ReadStatus ReadKey(KeyText& key, Duration timeout) override {
     key = keys_.Take();
     while (key.empty() && timeout != Duration{0}) {
+      SaySpoken();
       quad3_wait_for_key(timeout < Duration{0} ? -1.0 : Milliseconds(timeout));
       key = keys_.Take();
       if (timeout > Duration{0}) break;
@@ -107,17 +118,32 @@ class WebHost final : public Host {
 
   // The page is the screen; there is no other output to keep a record on.
   void Record(const Screen&) override {}
+  // Gathered until the program waits, so that a screen's words are said
+  // together (the results with the question after them).
+  void Speak(std::string_view words) override {
+    if (!spoken_.empty()) spoken_ += '\n';
+    spoken_ += words;
+  }
+
   int Finish(const Screen& screen) override {
     Show(screen);
+    SaySpoken();
     quad3_page_finish();
     return 0;
   }
 
  private:
+  void SaySpoken() {
+    if (spoken_.empty()) return;
+    quad3_page_say(spoken_.c_str());
+    spoken_.clear();
+  }
+
   const double startMilliseconds_ = emscripten_get_now();
   // Keys pressed and not yet read, at most kTypeAheadKeys of them.
   TypeAheadBuffer keys_;
   bool cleared_ = false;
+  std::string spoken_;
 };
 
 }  // namespace
@@ -132,8 +158,8 @@ void UseBinaryStandardStreams() {
 
 }  // namespace quad3
 
-// Called by the page for every keydown; true when the key is the program's,
-// so the page keeps the browser from acting on it as well.
+// Called by the page for every keydown; not 0 when the key is the program's,
+// so the page keeps the browser from acting on it as well (WebHost::Taken).
 extern "C" EMSCRIPTEN_KEEPALIVE int quad3_key_down(const char* key, const char* code, int modifiers,
                                                    int textSelected) {
   using namespace quad3;
@@ -148,5 +174,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quad3_key_down(const char* key, const char* 
       .altGraph = (modifiers & kAltGraphBit) != 0,
       .textSelected = textSelected != 0,
   };
-  return activeHost->Take(event) ? 1 : 0;
+  return activeHost->Take(event);
 }

@@ -16,6 +16,8 @@ mergeInto(LibraryManager.library, {
     // field holds six, and the program queues no more than fifteen keys.
     fieldLength: 6,
     longestInput: 16,
+    // What takeKey answers for a key the PC swallows.
+    swallowedKey: 2,
 
     listening: false,
     finished: false,
@@ -78,8 +80,9 @@ mergeInto(LibraryManager.library, {
     },
 
     // Asks the program whether a key press is its own; if so the program
-    // wakes. The modifier bits are the console's (Shift 1, Alt 2, Ctrl 4,
-    // Meta 8), and AltGr 16.
+    // wakes. Answers 0 when it is not, else 1, or swallowedKey for a key the
+    // PC swallows. The modifier bits are the console's (Shift 1, Alt 2,
+    // Ctrl 4, Meta 8), and AltGr 16.
     takeKey: function(event) {
       var key = event.key || '';
       var code = event.code || '';
@@ -98,10 +101,10 @@ mergeInto(LibraryManager.library, {
       var taken = _quad3_key_down(onStack(key), onStack(code), modifiers,
                                   quad3Page.textSelected() ? 1 : 0);
       stackRestore(stack);
-      if (taken === 0) return false;
+      if (taken === 0) return 0;
       quad3Page.startAudio();
       if (quad3Page.resume) queueMicrotask(quad3Page.resume);
-      return true;
+      return taken;
     },
 
     // A key by its `key` name or character, as from a key with no modifier.
@@ -109,8 +112,32 @@ mergeInto(LibraryManager.library, {
       quad3Page.takeKey({key: key});
     },
 
+    // Keys are the program's while the focus is on the screen (or nowhere);
+    // once it has left, they are the page's and the browser's.
+    focusOnScreen: function() {
+      var active = document.activeElement;
+      return !active || active === document.body || quad3Page.element('console').contains(active);
+    },
+
+    // Alt+Up, a combination the PC gives no key for, moves the focus off the
+    // screen; a tap or click on the screen brings it back.
+    leavesScreen: function(event) {
+      return event.key === 'ArrowUp' && event.altKey && !event.ctrlKey && !event.metaKey &&
+          !event.shiftKey;
+    },
+
+    leaveScreen: function(event) {
+      event.preventDefault();
+      quad3Page.element('leave').focus();
+    },
+
     onKeyDown: function(event) {
+      if (!quad3Page.focusOnScreen()) return;
       if (quad3Page.finished) {
+        if (quad3Page.leavesScreen(event)) {
+          quad3Page.leaveScreen(event);
+          return;
+        }
         var plainEnter = event.key === 'Enter' && !event.ctrlKey && !event.altKey &&
             !event.metaKey && !event.shiftKey;
         if (plainEnter) {
@@ -121,7 +148,14 @@ mergeInto(LibraryManager.library, {
       }
       // A soft keyboard's key or a composition: the text comes as input.
       if (event.isComposing || event.keyCode === 229) return;
-      if (!quad3Page.takeKey(event)) return;
+      // The program has the first say, so that no key it knows is lost: only
+      // a key the PC swallows may leave the screen.
+      var taken = quad3Page.takeKey(event);
+      if (!taken) return;
+      if (taken === quad3Page.swallowedKey && quad3Page.leavesScreen(event)) {
+        quad3Page.leaveScreen(event);
+        return;
+      }
       // Backspace must not go back, Tab not move the focus, F5 not reload,
       // and the key not be typed into the input as well.
       event.preventDefault();
@@ -324,6 +358,11 @@ mergeInto(LibraryManager.library, {
     quad3Page.finished = true;
     document.body.dataset['finished'] = '';
     quad3Page.element('again').hidden = false;
+  },
+
+  quad3_page_say__deps: ['$quad3Page'],
+  quad3_page_say: function(words) {
+    quad3Page.element('spoken').textContent = UTF8ToString(words);
   },
 
   quad3_wait_for_key__deps: ['$quad3Page'],

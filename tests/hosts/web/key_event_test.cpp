@@ -156,5 +156,13 @@ TEST(KeyTextForEvent, LeavesTheBrowserItsOwnKeys) {
   });
 }
 
+// The page moves the focus off the screen with Alt+Up, which must be a
+// combination the PC swallows, so that no key the program could get is taken.
+TEST(KeyTextForEvent, TheFocusKeyIsNoPcKey) {
+  const KeyEvent altUp{.key = "ArrowUp", .code = "ArrowUp", .alt = true};
+  EXPECT_FALSE(KeyTextForEvent(altUp).empty());
+  EXPECT_TRUE(PassedByPc(KeyTextForEvent(altUp)).empty());
+}
+
 }  // namespace
 }  // namespace quad3

@@ -9,20 +9,11 @@ import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { kLaunchOptions, openSite, screenDump } from './page_session.mjs';
+import { expectScreen as expectFixture, kLaunchOptions, openSite } from './page_session.mjs';
 
 const [siteDir, fixtureDir] = process.argv.slice(2);
 
-async function expectScreen(page, fixture) {
-  const want = await readFile(join(fixtureDir, `${fixture}.txt`), 'utf8');
-  let got = '';
-  for (const deadline = Date.now() + 10_000; Date.now() < deadline;) {
-    got = await screenDump(page);
-    if (got === want) return;
-    await page.waitForTimeout(20);
-  }
-  assert.equal(got, want, `screen differs from fixture ${fixture}`);
-}
+const expectScreen = (page, fixture) => expectFixture(page, fixtureDir, fixture);
 
 async function type(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
