@@ -122,7 +122,7 @@ web: setup-web $(WEB_BUILD)/Makefile
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The page's figures in headless Chromium: load, key to screen, site size.
-web-bench: setup-browser web
+web-bench: setup-bench web
 	node bench/web_bench.mjs $(SITE)
 
 # Everything a user downloads, with the sums to check it by, in $(DIST)/.
