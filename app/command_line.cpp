@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -96,11 +97,9 @@ std::string Shown(std::string_view argument) {
     if (byte >= ' ' && byte <= '~') {
       shown += c;
     } else {
-      // No printf: its formatter would be the largest part of the browser build.
-      constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHexDigits[byte >> 4];
-      shown += kHexDigits[byte & 0xF];
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
     }
   }
   return shown;

@@ -18,11 +18,7 @@ int Reply(const quad3::CommandLineAnswer& answer) {
   quad3::UseBinaryStandardStreams();
   std::fputs(answer.standardError.c_str(), stderr);
   if (std::fputs(answer.standardOutput.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    // No printf: a formatter of its own would be most of a small program.
-    const char* reason = std::strerror(errno);
-    std::fputs("quad3: cannot write the answer: ", stderr);
-    std::fputs(reason, stderr);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "quad3: cannot write the answer: %s\n", std::strerror(errno));
     return 1;
   }
   return answer.status;
