@@ -60,14 +60,17 @@ test: setup-test
 	  done; \
 	  scripts/count_passes.sh $(BUILD)/passes test-build sanitize fuzz-short reproducible && [ $$failed = 0 ]
 
-# Where a pass's ctest writes its output too, for the count.
-PASS_LOG ?= /dev/null
+# Where a pass's ctest writes its output too, for the count; none when the
+# pass runs on its own. Never a device: ctest replaces its log file whole, so
+# as root `-O /dev/null` would leave a plain file in /dev/null's place.
+PASS_LOG ?=
+CTEST_LOG = $(if $(PASS_LOG),-O $(PASS_LOG))
 
 test-build: setup-test
 	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
 	  $(CONFIGURE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -O $(PASS_LOG)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 $(ASAN_BUILD)/Makefile:
@@ -75,7 +78,7 @@ $(ASAN_BUILD)/Makefile:
 
 sanitize: setup-test $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -O $(PASS_LOG)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
 
 # libFuzzer targets (clang): a short run of each in `test`, a long one in `fuzz`.
 $(FUZZ_BUILD)/Makefile:
@@ -86,7 +89,7 @@ fuzz-build: setup-test $(FUZZ_BUILD)/Makefile
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz-short: fuzz-build
-	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_short -O $(PASS_LOG)
+	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_short $(CTEST_LOG)
 
 fuzz: fuzz-build
 	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_long
