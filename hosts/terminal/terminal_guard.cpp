@@ -18,6 +18,40 @@ namespace {
 // while the host writes or restores.
 constexpr int kHeldSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 
+// Every signal the program takes but the real-time ones, which all end it.
+// The C library's own real-time signals lie below SIGRTMIN and cannot be taken.
+constexpr SignalRule kSignalRules[] = {
+    // Asked to end, by a person, a shell or a timer.
+    {SIGTERM, SignalRole::kEnd},
+    {SIGHUP, SignalRole::kEnd},
+    {SIGINT, SignalRole::kEnd},
+    {SIGQUIT, SignalRole::kEnd},
+    {SIGUSR1, SignalRole::kEnd},
+    {SIGUSR2, SignalRole::kEnd},
+    {SIGALRM, SignalRole::kEnd},
+    {SIGVTALRM, SignalRole::kEnd},
+    {SIGPROF, SignalRole::kEnd},
+    {SIGIO, SignalRole::kEnd},
+    {SIGPWR, SignalRole::kEnd},
+    {SIGSTKFLT, SignalRole::kEnd},
+    {SIGXCPU, SignalRole::kEnd},
+    // Faults: returning from the handler would run the faulting instruction again.
+    {SIGSEGV, SignalRole::kCrash},
+    {SIGBUS, SignalRole::kCrash},
+    {SIGFPE, SignalRole::kCrash},
+    {SIGILL, SignalRole::kCrash},
+    {SIGABRT, SignalRole::kCrash},
+    {SIGTRAP, SignalRole::kCrash},
+    {SIGSYS, SignalRole::kCrash},
+    {SIGTSTP, SignalRole::kStop},
+    {SIGTTIN, SignalRole::kStop},
+    {SIGTTOU, SignalRole::kStop},
+    {SIGCONT, SignalRole::kContinue},
+    {SIGWINCH, SignalRole::kResize},
+    {SIGPIPE, SignalRole::kIgnore},
+    {SIGXFSZ, SignalRole::kIgnore},
+};
+
 constexpr char kResized = 'W';
 constexpr char kResumed = 'C';
 constexpr char kEnding = 'E';
@@ -44,8 +78,14 @@ struct Shared {
   };
   Previous previous[NSIG] = {};
   std::size_t taken = 0;
-  // Whether the held signals are held for good, and the mask that the waits
-  // let them through with: the one found at start.
+  // The settings were read from the input terminal, for raw mode and to put back.
+  bool settingsSaved = false;
+  // Handlers still to go in after the first picture, their signals held off meanwhile.
+  bool pending = false;
+  // Whether the mask was changed and must be put back, whether the held
+  // signals are held for good, and the mask that the waits let them through
+  // with: the one found at start.
+  bool masked = false;
   bool holding = false;
   sigset_t waitMask{};
 };
@@ -195,9 +235,10 @@ void Take(int sig, void (*handler)(int)) {
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const SignalRule& rule : SignalTable()) {
+  for (const SignalRule& rule : kSignalRules) {
     if (rule.role != SignalRole::kCrash) sigaddset(&set, rule.sig);
   }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
   return set;
 }
 
@@ -219,80 +260,33 @@ void (*HandlerFor(SignalRole role))(int) {
   return SIG_IGN;
 }
 
-sigset_t HeldSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kHeldSignals) sigaddset(&set, sig);
-  return set;
-}
-
-// Holds `signals` off for its lifetime, then puts back the mask it found,
-// with whatever it is told to keep held on top.
-class Blocked {
- public:
-  explicit Blocked(const sigset_t& signals) {
-    pthread_sigmask(SIG_BLOCK, &signals, &found_);
-    after_ = found_;
-  }
-  ~Blocked() { pthread_sigmask(SIG_SETMASK, &after_, nullptr); }
-  Blocked(const Blocked&) = delete;
-  Blocked& operator=(const Blocked&) = delete;
-
-  const sigset_t& found() const { return found_; }
-  void KeepHeld(const sigset_t& signals) { sigorset(&after_, &after_, &signals); }
-
- private:
-  sigset_t found_;
-  sigset_t after_;
-};
-
 }  // namespace
 
 std::vector<SignalRule> SignalTable() {
-  std::vector<SignalRule> table = {
-      // Asked to end, by a person, a shell or a timer.
-      {SIGTERM, SignalRole::kEnd},
-      {SIGHUP, SignalRole::kEnd},
-      {SIGINT, SignalRole::kEnd},
-      {SIGQUIT, SignalRole::kEnd},
-      {SIGUSR1, SignalRole::kEnd},
-      {SIGUSR2, SignalRole::kEnd},
-      {SIGALRM, SignalRole::kEnd},
-      {SIGVTALRM, SignalRole::kEnd},
-      {SIGPROF, SignalRole::kEnd},
-      {SIGIO, SignalRole::kEnd},
-      {SIGPWR, SignalRole::kEnd},
-      {SIGSTKFLT, SignalRole::kEnd},
-      {SIGXCPU, SignalRole::kEnd},
-      // Faults: returning from the handler would run the faulting instruction again.
-      {SIGSEGV, SignalRole::kCrash},
-      {SIGBUS, SignalRole::kCrash},
-      {SIGFPE, SignalRole::kCrash},
-      {SIGILL, SignalRole::kCrash},
-      {SIGABRT, SignalRole::kCrash},
-      {SIGTRAP, SignalRole::kCrash},
-      {SIGSYS, SignalRole::kCrash},
-      {SIGTSTP, SignalRole::kStop},
-      {SIGTTIN, SignalRole::kStop},
-      {SIGTTOU, SignalRole::kStop},
-      {SIGCONT, SignalRole::kContinue},
-      {SIGWINCH, SignalRole::kResize},
-      {SIGPIPE, SignalRole::kIgnore},
-      {SIGXFSZ, SignalRole::kIgnore},
-  };
-  // The C library's own real-time signals lie below SIGRTMIN and cannot be taken.
+  std::vector<SignalRule> table(std::begin(kSignalRules), std::end(kSignalRules));
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) table.push_back({sig, SignalRole::kEnd});
   return table;
 }
 
-TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore) {
+// Only the handlers of a crash go in before the first picture: every other
+// signal the program takes is held off from here until its handler is in
+// (TakeRemainingSignals), so one that comes meanwhile waits for it and then
+// finds it. The terminal's settings are only read here; raw mode goes on
+// once every handler that undoes it is in.
+TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore,
+                             const termios* inputSettings) {
   // Cut short, it would leave a mode on after a signal: refuse before
   // anything is changed.
   if (restore.size() > kMaxRestoreLength) {
     throw std::length_error("terminal restore sequence longer than the signal handlers' copy");
   }
-  Blocked blocked(HandledSignals());
-  if (g.active) return;
+  sigset_t found;
+  const sigset_t handled = HandledSignals();
+  pthread_sigmask(SIG_BLOCK, &handled, &found);
+  if (g.active) {
+    pthread_sigmask(SIG_SETMASK, &found, nullptr);
+    return;
+  }
   owner_ = true;
   g = Shared{};
   g.active = true;
@@ -300,34 +294,54 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
   g.outputFd = outputFd;
   g.restoreLength = restore.size();
   std::memcpy(g.restore, restore.data(), g.restoreLength);
-
-  const std::vector<SignalRule> table = SignalTable();
-  for (const SignalRule& rule : table) gRoles[rule.sig] = rule.role;
-  // A vanished reader or a file-size limit must show up as a failed write,
-  // not end the program.
-  for (const SignalRule& rule : table) {
-    if (rule.role == SignalRole::kIgnore) Take(rule.sig, SIG_IGN);
+  g.waitMask = found;
+  g.masked = true;
+  for (const SignalRule& rule : kSignalRules) gRoles[rule.sig] = rule.role;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) gRoles[sig] = SignalRole::kEnd;
+  if (inputFd >= 0 && inputSettings != nullptr) {
+    g.saved = *inputSettings;
+    g.settingsSaved = true;
+  } else if (inputFd >= 0) {
+    g.settingsSaved = tcgetattr(inputFd, &g.saved) == 0;
   }
-  if (inputFd < 0 && outputFd < 0) return;
+  if (inputFd < 0 && outputFd < 0) {
+    // Nothing to put back: only a closed pipe or a file-size limit matters.
+    for (const SignalRule& rule : kSignalRules) {
+      if (rule.role == SignalRole::kIgnore) Take(rule.sig, SIG_IGN);
+    }
+    g.masked = false;
+    pthread_sigmask(SIG_SETMASK, &found, nullptr);
+    return;
+  }
+  for (const SignalRule& rule : kSignalRules) {
+    if (rule.role == SignalRole::kCrash) Take(rule.sig, OnCrash);
+  }
+  g.pending = true;
+}
 
+void TerminalGuard::TakeRemainingSignals() {
+  if (!owner_ || !g.pending) return;
+  g.pending = false;
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_ = wake[0];
     g.wakeWrite = wake[1];
   }
-  if (inputFd >= 0 && tcgetattr(inputFd, &g.saved) == 0) {
-    const termios raw = RawFrom(g.saved);
-    if (tcsetattr(inputFd, TCSANOW, &raw) == 0) g.rawOn = 1;
+  for (const SignalRule& rule : kSignalRules) {
+    if (rule.role != SignalRole::kCrash) Take(rule.sig, HandlerFor(rule.role));
   }
-  for (const SignalRule& rule : table) {
-    if (rule.role != SignalRole::kIgnore) Take(rule.sig, HandlerFor(rule.role));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Take(sig, OnEndingSignal);
+  if (g.settingsSaved) {
+    const termios raw = RawFrom(g.saved);
+    if (tcsetattr(g.inputFd, TCSANOW, &raw) == 0) g.rawOn = 1;
   }
   // From now on those handlers run only inside the host's waits, which let
   // them through (waitMask): never in the middle of a write, and no write
   // needs to hold them off.
-  g.waitMask = blocked.found();
   g.holding = true;
-  blocked.KeepHeld(HeldSignals());
+  sigset_t held = g.waitMask;
+  for (int sig : kHeldSignals) sigaddset(&held, sig);
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
 }
 
 TerminalGuard::~TerminalGuard() {
@@ -361,10 +375,10 @@ void TerminalGuard::Release() {
   if (g.wakeWrite >= 0) close(g.wakeWrite);
   wakeRead_ = -1;
   // The mask as found; a signal held meanwhile comes now, to the dispositions found.
-  const bool holding = g.holding;
+  const bool masked = g.masked;
   const sigset_t found = g.waitMask;
   g = Shared{};
-  if (holding) pthread_sigmask(SIG_SETMASK, &found, nullptr);
+  if (masked) pthread_sigmask(SIG_SETMASK, &found, nullptr);
 }
 
 bool TerminalGuard::StopForBackgroundRead() {

@@ -6,6 +6,7 @@
 // signal that ends the program only leaves word, and the host ends it.
 
 #include <signal.h>
+#include <termios.h>
 
 #include <cstddef>
 #include <string_view>
@@ -58,10 +59,19 @@ class TerminalGuard {
   // that stopped reading holds up no handler. Only one instance may be
   // active at a time; a second one leaves signals alone. A `restore` longer
   // than kMaxRestoreLength throws std::length_error before anything is changed.
-  TerminalGuard(int inputFd, int outputFd, std::string_view restore);
+  // With a terminal, only the handlers of a crash go in here; every other
+  // signal is held off until TakeRemainingSignals. `inputSettings`, when
+  // given, are the input terminal's settings as the caller read them.
+  TerminalGuard(int inputFd, int outputFd, std::string_view restore,
+                const termios* inputSettings = nullptr);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  // Installs the rest of the handlers, then raw mode; called right after the
+  // first write to the terminal (which then need not wait for some fifty
+  // system calls) and before any wait. Idempotent.
+  void TakeRemainingSignals();
 
   // Whether the output terminal's modes are on, so a signal must switch them off.
   void SetModesOn(bool on);

@@ -67,7 +67,7 @@ TerminalHost::Streams::Streams(const TerminalStreams& streams)
       in(streams.keys),
       out(streams.screen),
       text(streams.text),
-      inputTty(isatty(in) == 1),
+      inputTty(tcgetattr(in, &keySettings) == 0),
       outputTty(out >= 0),
       privateScreen{outputTty ? OpenPrivateDescriptor(out) : -1},
       screenOut(privateScreen.fd >= 0 ? privateScreen.fd : out) {}
@@ -77,7 +77,7 @@ TerminalHost::TerminalHost(const TerminalStreams& streams, const ToneOutputFacto
     : streams_(streams),
       profile_(profile),
       guard_(streams_.inputTty ? streams_.in : -1, streams_.outputTty ? streams_.screenOut : -1,
-             SignalRestoreSequence(profile)),
+             SignalRestoreSequence(profile), streams_.inputTty ? &streams_.keySettings : nullptr),
       wait_{MakeByteInput(streams_.inputTty)},
       recordError_(streams_.text >= 0 && streams.textClosed ? EBADF : 0),
       tones_(makeTones(streams_.out, bell_)) {
@@ -155,6 +155,7 @@ int TerminalHost::WriteOut(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     const int error = errno;
+    guard_.TakeRemainingSignals();
     EndIfSignalled();
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -214,6 +215,9 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
                    {toneNews, POLLIN, 0}};
   timespec wait{};
   if (until) wait = ToTimespec(*until - Now());
+  // A wait lets signals through, so their handlers go in first; a mere look
+  // for keys typed ahead, before the first picture, keeps them held off.
+  if (!until || wait.tv_sec != 0 || wait.tv_nsec != 0) guard_.TakeRemainingSignals();
   // Stops, resumes and resizes are let through here, while nothing is half written.
   const int ready = ppoll(fds, 4, until ? &wait : nullptr, guard_.waitMask());
   // Interrupted: a handler ran, and has left word in the pipe.

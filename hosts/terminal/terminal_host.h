@@ -5,6 +5,7 @@
 // was on every way out.
 
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <cstddef>
 #include <functional>
@@ -82,6 +83,8 @@ class TerminalHost : public Host {
     int out;
     // Where the record goes as text, or -1.
     int text;
+    // The input terminal's settings as found, read once: they also tell that it is one.
+    termios keySettings{};
     bool inputTty;
     bool outputTty;
     OwnedFd privateScreen;

@@ -166,6 +166,11 @@ TEST(TerminalHostOnTerminal, RunsRawAndPutsTheSettingsBack) {
   {
     TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Silent);
     EXPECT_TRUE(host.InputIsKeyboard());
+    EXPECT_TRUE(SameSettings(pty.Current(), pty.initial()))
+        << "raw mode waits for the handlers that undo it, which go in after the first picture";
+    // Raw from the first wait on.
+    KeyText key;
+    host.ReadKey(key, 1ms);
     const termios raw = pty.Current();
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
