@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -167,9 +168,9 @@ bool TerminalRenderer::SameGlyph(std::uint8_t a, std::uint8_t b) const {
 void TerminalRenderer::Start(std::string& out) {
   out += TerminalModesOn(profile_);
   started_ = true;
-  cursorVisible_ = false;
-  cursorStyle_.reset();
-  at_.reset();
+  display_.cursorVisible = false;
+  display_.cursorStyle.reset();
+  display_.at.reset();
 }
 
 // The modes go on with the first picture, so that it reaches the terminal
@@ -182,6 +183,7 @@ void TerminalRenderer::Redraw(std::string& out) {
   if (!started_) return;
   Start(out);
   clearPending_ = true;
+  eraseRequired_ = true;
 }
 
 int TerminalRenderer::LastRow() const {
@@ -194,41 +196,63 @@ int TerminalRenderer::LastColumn() const {
 
 void TerminalRenderer::RenderNotice(std::span<const std::string> lines, std::string& out) {
   if (!started_) Start(out);
-  if (cursorVisible_ != false) out += kHideCursor;
-  cursorVisible_ = false;
-  cursorBeyondWindow_ = false;
+  if (display_.cursorVisible != false) out += kHideCursor;
+  display_.cursorVisible = false;
+  display_.cursorBeyondWindow = false;
   out += kClearDisplay;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += "\r\n";
     out += lines[i];
   }
-  at_.reset();
+  display_.at.reset();
   clearPending_ = true;
+  eraseRequired_ = true;
 }
 
 void TerminalRenderer::Leave(std::string& out) {
   if (!started_) return;
   // The program's last screen usually gives the cursor back already; the
   // cursor is the last mode switched on, so it is simply left out.
-  const bool cursorGivenBack = cursorVisible_ == true && cursorStyle_ == 0;
+  const bool cursorGivenBack = display_.cursorVisible == true && display_.cursorStyle == 0;
   const std::size_t modes = TerminalModes(profile_).size();
   out += ModesOff(profile_, cursorGivenBack ? modes - 1 : modes);
-  if (cursorBeyondWindow_) {
+  if (display_.cursorBeyondWindow) {
     AppendCursorPosition(LastRow(), 1, out);
     out += "\r\n";
   }
   started_ = false;
 }
 
+// A picture after a clear takes the shorter way: erasing the display and
+// drawing every cell, or where the display is known, rewriting only the
+// cells that change.
 void TerminalRenderer::Render(const Screen& screen, std::string& out) {
   if (!started_) Start(out);
-  if (clearPending_) {
-    out += kEraseDisplay;
-    shown_ = Screen();
-    at_.reset();
-    clearPending_ = false;
-    displayKnown_ = true;
+  if (!clearPending_) return DrawChanges(screen, out);
+  clearPending_ = false;
+  if (!displayKnown_ || std::exchange(eraseRequired_, false)) return EraseAndDraw(screen, out);
+  const Display before = display_;
+  std::string changes;
+  DrawChanges(screen, changes);
+  const Display afterChanges = std::exchange(display_, before);
+  const std::size_t erasing = out.size();
+  EraseAndDraw(screen, out);
+  if (changes.size() < out.size() - erasing) {
+    out.resize(erasing);
+    out += changes;
+    display_ = afterChanges;
   }
+}
+
+void TerminalRenderer::EraseAndDraw(const Screen& screen, std::string& out) {
+  out += kEraseDisplay;
+  display_.shown = Screen();
+  display_.at.reset();
+  displayKnown_ = true;
+  DrawChanges(screen, out);
+}
+
+void TerminalRenderer::DrawChanges(const Screen& screen, std::string& out) {
   DrawCells(screen, out);
   PlaceCursor(screen.cursor(), out);
 }
@@ -238,52 +262,54 @@ void TerminalRenderer::Render(const Screen& screen, std::string& out) {
 void TerminalRenderer::DrawCells(const Screen& screen, std::string& out) {
   const int lastColumn = LastColumn();
   for (int row = 1; row <= LastRow(); ++row) {
-    if (screen.Row(row) == shown_.Row(row)) continue;
+    if (screen.Row(row) == display_.shown.Row(row)) continue;
     for (int column = 1; column <= lastColumn; ++column) {
       const std::uint8_t code = screen.At(row, column);
-      const std::uint8_t old = shown_.At(row, column);
+      const std::uint8_t old = display_.shown.At(row, column);
       if (code == old) continue;
       // A code drawn with the glyph already there is only noted, so that the
       // row compares equal next time.
-      shown_.Set(row, column, code);
+      display_.shown.Set(row, column, code);
       if (SameGlyph(code, old)) continue;
       MoveTo({row, column}, out);
       out += Glyph(code);
       // Without autowrap the cursor stays in the last column; terminals differ
       // in how they count it there, so it is placed afresh afterwards.
       if (column < lastColumn) {
-        at_ = Position{row, column + 1};
+        display_.at = Position{row, column + 1};
       } else {
-        at_.reset();
+        display_.at.reset();
       }
     }
   }
 }
 
 void TerminalRenderer::PlaceCursor(const Cursor& cursor, std::string& out) {
-  cursorBeyondWindow_ = cursor.visible && (cursor.row > LastRow() || cursor.column > LastColumn());
-  if (!cursor.visible || cursorBeyondWindow_) {
-    if (cursorVisible_ != false) out += kHideCursor;
-    cursorVisible_ = false;
+  display_.cursorBeyondWindow =
+      cursor.visible && (cursor.row > LastRow() || cursor.column > LastColumn());
+  if (!cursor.visible || display_.cursorBeyondWindow) {
+    if (display_.cursorVisible != false) out += kHideCursor;
+    display_.cursorVisible = false;
     return;
   }
   MoveTo({cursor.row, cursor.column}, out);
   const int style = CursorStyle(cursor);
-  if (cursorStyle_ != style) out += CursorShapeSequence(profile_, style);
-  cursorStyle_ = style;
-  if (cursorVisible_ != true) out += kShowCursor;
-  cursorVisible_ = true;
+  if (display_.cursorStyle != style) out += CursorShapeSequence(profile_, style);
+  display_.cursorStyle = style;
+  if (display_.cursorVisible != true) out += kShowCursor;
+  display_.cursorVisible = true;
 }
 
 void TerminalRenderer::MoveTo(Position to, std::string& out) {
-  if (at_ == to) return;
+  if (display_.at == to) return;
   enum class Way { kAbsolute, kRelative, kNextLine };
   Cheapest<Way> best{Way::kAbsolute, CursorPositionLength(to.row, to.column)};
-  if (at_) {
-    best.Consider(Way::kRelative, VerticalMove(at_->row, to.row, nullptr) +
-                                      HorizontalMove(to.row, at_->column, to.column, nullptr));
+  if (display_.at) {
+    best.Consider(Way::kRelative,
+                  VerticalMove(display_.at->row, to.row, nullptr) +
+                      HorizontalMove(to.row, display_.at->column, to.column, nullptr));
     // Next line, first column; only above the last row, where it would scroll.
-    if (to.row == at_->row + 1 && at_->row < LastRow()) {
+    if (to.row == display_.at->row + 1 && display_.at->row < LastRow()) {
       best.Consider(Way::kNextLine, 2 + ForwardMove(to.row, 1, to.column, nullptr));
     }
   }
@@ -292,8 +318,8 @@ void TerminalRenderer::MoveTo(Position to, std::string& out) {
       AppendCursorPosition(to.row, to.column, out);
       break;
     case Way::kRelative:
-      VerticalMove(at_->row, to.row, &out);
-      HorizontalMove(to.row, at_->column, to.column, &out);
+      VerticalMove(display_.at->row, to.row, &out);
+      HorizontalMove(to.row, display_.at->column, to.column, &out);
       break;
     case Way::kNextLine:
       out +=
@@ -302,7 +328,7 @@ void TerminalRenderer::MoveTo(Position to, std::string& out) {
       ForwardMove(to.row, 1, to.column, &out);
       break;
   }
-  at_ = to;
+  display_.at = to;
 }
 
 std::size_t TerminalRenderer::VerticalMove(int from, int to, std::string* out) const {
@@ -364,12 +390,13 @@ std::size_t TerminalRenderer::ForwardMove(int row, int from, int to, std::string
   Cheapest<Way> best{Way::kForward, CsiLength(to - from)};
   if (displayKnown_ && to - from <= kLongestGapWorthRewriting) {
     std::size_t rewrite = 0;
-    for (int column = from; column < to; ++column) rewrite += Glyph(shown_.At(row, column)).size();
+    for (int column = from; column < to; ++column)
+      rewrite += Glyph(display_.shown.At(row, column)).size();
     best.Consider(Way::kRewrite, rewrite);
   }
   if (out == nullptr) return best.length;
   if (best.way == Way::kRewrite) {
-    for (int column = from; column < to; ++column) *out += Glyph(shown_.At(row, column));
+    for (int column = from; column < to; ++column) *out += Glyph(display_.shown.At(row, column));
   } else {
     AppendCsi(to - from, 'C', *out);
   }

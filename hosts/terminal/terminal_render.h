@@ -95,19 +95,31 @@ class TerminalRenderer {
   WindowSize window_;
   // Looked up once for all 256 codes: every cell of a first picture needs one.
   std::array<GlyphBytes, 256> glyphs_;
+  // What the display shows, as far as it is known.
+  struct Display {
+    // The codes on the display; a blank stands for whatever was there before the first Clear.
+    Screen shown;
+    // Where the terminal's cursor is, when that is known.
+    std::optional<Position> at;
+    std::optional<bool> cursorVisible;
+    std::optional<int> cursorStyle;
+    // The program shows the cursor where the window does not reach.
+    bool cursorBeyondWindow = false;
+  };
+
+  // Erases the display, then draws every cell of `screen`.
+  void EraseAndDraw(const Screen& screen, std::string& out);
+  void DrawChanges(const Screen& screen, std::string& out);
+
   bool started_ = false;
   bool clearPending_ = false;
+  // The display cannot be trusted to show what was last drawn (a resize, a
+  // return from a stop, a notice): the next picture must erase it first.
+  bool eraseRequired_ = false;
   // False until the first clear: before it the display holds what was there
   // at start, so no cell may be written again merely to move past it.
   bool displayKnown_ = false;
-  // The codes on the display; a blank stands for whatever was there before the first Clear.
-  Screen shown_;
-  // Where the terminal's cursor is, when that is known.
-  std::optional<Position> at_;
-  std::optional<bool> cursorVisible_;
-  std::optional<int> cursorStyle_;
-  // The program shows the cursor where the window does not reach.
-  bool cursorBeyondWindow_ = false;
+  Display display_;
 };
 
 }  // namespace quad3
