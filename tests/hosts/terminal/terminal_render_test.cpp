@@ -262,6 +262,52 @@ TEST(TerminalRenderer, RedrawsEverythingOnAFreshDisplay) {
   EXPECT_EQ(resized.Text(), screen.Text());
 }
 
+// A clear in the program need not erase the display: the next picture takes
+// whichever is shorter, its changed cells alone or erasing and drawing all.
+TEST(TerminalRenderer, AfterAClearTakesTheShorterOfChangedCellsAndErasing) {
+  Screen busy;
+  for (int row = 1; row <= kRows; ++row) {
+    busy.MoveTo(row, 1);
+    for (int column = 1; column <= kColumns; ++column) busy.Write('#');
+  }
+  Screen nearlyBusy = busy;
+  nearlyBusy.MoveTo(5, 10);
+  nearlyBusy.Write('Q');
+  const Screen sparse = WithText(12, 30, "WOULD YOU");
+  struct Case {
+    const char* name;
+    const Screen& before;
+    const Screen& after;
+    bool erases;
+  };
+  const Case cases[] = {
+      {"one cell changes", busy, nearlyBusy, false},
+      {"the whole screen empties", busy, sparse, true},
+      {"a few cells change on a sparse screen", sparse, WithText(12, 30, "WOULD YOU LIKE"), false},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer;
+    VirtualTerminal terminal;
+    renderer.Clear();
+    terminal.Feed(Rendered(renderer, c.before));
+    renderer.Clear();
+    const std::string out = Rendered(renderer, c.after);
+    terminal.Feed(out);
+    EXPECT_EQ(terminal.Text(), c.after.Text()) << c.name;
+    EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, c.erases) << c.name;
+    // Drawn again, nothing changes.
+    EXPECT_EQ(Rendered(renderer, c.after), "") << c.name;
+  }
+  // A display that cannot be trusted is always erased, however little changed.
+  TerminalRenderer renderer;
+  renderer.Clear();
+  Rendered(renderer, busy);
+  std::string out;
+  renderer.Redraw(out);
+  renderer.Render(nearlyBusy, out);
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+}
+
 // CHA (ESC [ n G) or VPA (ESC [ n d) anywhere in the bytes.
 bool HasColumnOrRowMove(std::string_view bytes) {
   for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
