@@ -329,6 +329,12 @@ class Session:
                 pass
         return total
 
+    def page_faults(self):
+        """Minor and major page faults of the process so far."""
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[7]) + int(fields[9])  # minflt, majflt
+
     def descendants(self):
         """The program's own processes: itself and any it started (a sound worker)."""
         found, pending = [], [self.pid]
@@ -521,7 +527,7 @@ def sounding_span(capture, key_ns, gap_frames):
 
 QUESTION = b"WOULD YOU LIKE TO USE THE PROGRAM  Y or N"
 # Screens as quad3 writes them today; none may grow.
-TODAYS_BYTES = {"introduction": 1755, "entry": 1274, "results": 1748, "farewell": 338}
+TODAYS_BYTES = {"introduction": 1755, "entry": 1046, "results": 1748, "farewell": 338}
 # System calls before the first write when these figures were first taken, to
 # come down from. The floor's count is nearly all the loader's and the C
 # library's start, which every dynamically linked program makes too.
@@ -545,6 +551,7 @@ class Bench:
         self.directory = tempfile.mkdtemp(prefix="quad3-bench-")
         self.floor = [os.path.abspath(args.floor), self.introduction_bytes()]
         self.exit_keys = {"quad3": b"n", "floor": b"q", "ncurses": b"q"}
+        self.programs = ("quad3", "floor", "ncurses")
 
     def close(self):
         shutil.rmtree(self.directory, ignore_errors=True)
@@ -577,8 +584,8 @@ class Bench:
 
     def startup_runs(self):
         """Start-up, CPU and peak memory at the first question, interleaved run by run."""
-        figures = {name: {"startup": [], "cpu": [], "memory": [], "bytes": []}
-                   for name in ("quad3", "floor", "ncurses")}
+        figures = {name: {"startup": [], "cpu": [], "memory": [], "bytes": [], "faults": []}
+                   for name in self.programs}
         for run in range(self.args.warmup + self.args.runs):
             for name, figure in figures.items():
                 session, micros, count = self.start(self.argv(name))
@@ -587,6 +594,7 @@ class Bench:
                     # it to the first question.
                     cpu = session.cpu_ns() / 1000
                     memory = session.memory_kib()[1]
+                    faults = session.page_faults()
                     session.finish(self.exit_keys[name])
                 except Exception:
                     session.kill()
@@ -596,6 +604,7 @@ class Bench:
                     figure["cpu"].append(cpu)
                     figure["memory"].append(memory / 1024)
                     figure["bytes"].append(count)
+                    figure["faults"].append(faults)
         return figures
 
     def syscalls_before_first_write(self, name):
@@ -829,7 +838,11 @@ def main_table(bench, results):
     startup_ratio = median(q["startup"]) / median(f["startup"])
     table.add("start-up to the complete introduction (µs)", spread(q["startup"], 0),
               spread(f["startup"], 0), spread(n["startup"], 0), ratio(q["startup"], f["startup"]),
-              verdict(startup_ratio <= 1.15, "≤ 1.15 × floor"))
+              verdict(startup_ratio <= 1.08, "≤ 1.08 × floor"))
+    faults_ratio = median(q["faults"]) / median(f["faults"])
+    table.add("page faults to the first question", spread(q["faults"], 0), spread(f["faults"], 0),
+              spread(n["faults"], 0), ratio(q["faults"], f["faults"]),
+              verdict(faults_ratio <= 1.1, "≤ 1.1 × floor"))
     table.add("CPU to the first question (µs)", spread(q["cpu"], 0), spread(f["cpu"], 0),
               spread(n["cpu"], 0), ratio(q["cpu"], f["cpu"]), "–")
     calls = results["syscalls"]
@@ -839,7 +852,7 @@ def main_table(bench, results):
                       f"fewer than the first {FIRST_SYSCALLS_BEFORE_WRITE}"))
     table.add("peak resident memory while the first question waits, VmHWM (MiB)",
               spread(q["memory"], 2), spread(f["memory"], 2), spread(n["memory"], 2),
-              ratio(q["memory"], f["memory"]), verdict(median(q["memory"]) <= 1.4, "≤ 1.4 MiB"))
+              ratio(q["memory"], f["memory"]), verdict(median(q["memory"]) <= 1.35, "≤ 1.35 MiB"))
 
     idle = results["idle"]
     table.add(f"context switches in {IDLE_SECONDS:g} s at the first question, every thread "
@@ -861,8 +874,10 @@ def main_table(bench, results):
               verdict(echo_ratio <= 1.2, "≤ 1.2 × the pseudo-terminal's round trip"))
     cpu_key = {name: [flow["cpu_per_key"] for flow in flows]
                for name, flows in results["flows"].items()}
+    key_ratio = median(cpu_key["quad3"]) / median(cpu_key["floor"])
     table.add("CPU per echoed key (µs)", spread(cpu_key["quad3"], 1), spread(cpu_key["floor"], 1),
-              spread(cpu_key["ncurses"], 1), ratio(cpu_key["quad3"], cpu_key["floor"]), "–")
+              spread(cpu_key["ncurses"], 1), ratio(cpu_key["quad3"], cpu_key["floor"]),
+              verdict(key_ratio <= 1.2, "≤ 1.2 × floor"))
 
     tones = results["tones"]
     first = tones["first"]
@@ -922,7 +937,12 @@ def byte_table(bench, results):
         ours = median([f[key] for f in q])
         # Only a visible cursor is where the model says; a hidden one may be anywhere.
         at = before.cursor if before is not None and before.cursor_visible else None
-        least = least_bytes(before, fixture, cleared, cursor_before, at)
+        # A clear in the program need not reach the terminal: rewriting only
+        # the changed cells may take fewer bytes than erasing and drawing all.
+        least = least_bytes(before, fixture, True, cursor_before, at) if cleared else None
+        if before is not None:
+            changed = least_bytes(before, fixture, False, cursor_before, at)
+            least = changed if least is None else min(least, changed)
         theirs = median(results["startup"]["ncurses"]["bytes"]) if key == "introduction" else None
         # The farewell also gives the terminal back, which no least count includes.
         tight = key != "farewell"
