@@ -21,6 +21,52 @@ namespace {
 // that hangs keeps its worker, and the process goes on without it.
 constexpr auto kStopWait = std::chrono::milliseconds(100);
 
+// winmm, loaded by the worker at the first tone: linked at start it would
+// bring its drivers in before the first screen, and loading it here keeps
+// the key loop from ever waiting on it.
+class WinMm {
+ public:
+  // The system's winmm with every function the tones use, or null.
+  static std::unique_ptr<WinMm> Load() {
+    const HMODULE module = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) return nullptr;
+    std::unique_ptr<WinMm> winmm(new WinMm(module));
+    return winmm->Resolve() ? std::move(winmm) : nullptr;
+  }
+
+  ~WinMm() { FreeLibrary(module_); }
+  WinMm(const WinMm&) = delete;
+  WinMm& operator=(const WinMm&) = delete;
+
+  decltype(&waveOutGetNumDevs) getNumDevs = nullptr;
+  decltype(&waveOutOpen) open = nullptr;
+  decltype(&waveOutClose) close = nullptr;
+  decltype(&waveOutPrepareHeader) prepareHeader = nullptr;
+  decltype(&waveOutUnprepareHeader) unprepareHeader = nullptr;
+  decltype(&waveOutWrite) write = nullptr;
+  decltype(&waveOutReset) reset = nullptr;
+
+ private:
+  explicit WinMm(HMODULE module) : module_(module) {}
+
+  bool Resolve() {
+    return Find(getNumDevs, "waveOutGetNumDevs") && Find(open, "waveOutOpen") &&
+           Find(close, "waveOutClose") && Find(prepareHeader, "waveOutPrepareHeader") &&
+           Find(unprepareHeader, "waveOutUnprepareHeader") && Find(write, "waveOutWrite") &&
+           Find(reset, "waveOutReset");
+  }
+
+  template <typename Function>
+  bool Find(Function& function, const char* name) {
+    // GetProcAddress gives every export the same generic type.
+    function =
+        reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+    return function != nullptr;
+  }
+
+  HMODULE module_;
+};
+
 // One queued buffer; the device owns it from waveOutWrite until it is done.
 struct Block {
   WAVEHDR header{};
@@ -30,7 +76,7 @@ struct Block {
 class WaveDevice {
  public:
   // The default wave device for 48 kHz mono 16-bit, or null when it will not open.
-  static std::unique_ptr<WaveDevice> Open() {
+  static std::unique_ptr<WaveDevice> Open(const WinMm& winmm) {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -39,15 +85,15 @@ class WaveDevice {
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = kToneSampleRate * 2;
     HWAVEOUT handle = nullptr;
-    if (waveOutOpen(&handle, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+    if (winmm.open(&handle, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
       return nullptr;
     }
-    return std::unique_ptr<WaveDevice>(new WaveDevice(handle));
+    return std::unique_ptr<WaveDevice>(new WaveDevice(winmm, handle));
   }
 
   ~WaveDevice() {
     Stop();
-    waveOutClose(handle_);
+    winmm_.close(handle_);
   }
   WaveDevice(const WaveDevice&) = delete;
   WaveDevice& operator=(const WaveDevice&) = delete;
@@ -61,9 +107,9 @@ class WaveDevice {
     block->header.lpData = reinterpret_cast<LPSTR>(block->samples.data());
     block->header.dwBufferLength = static_cast<DWORD>(block->samples.size() * 2);
     WAVEHDR* header = &block->header;
-    if (waveOutPrepareHeader(handle_, header, sizeof *header) != MMSYSERR_NOERROR) return false;
-    if (waveOutWrite(handle_, header, sizeof *header) != MMSYSERR_NOERROR) {
-      waveOutUnprepareHeader(handle_, header, sizeof *header);
+    if (winmm_.prepareHeader(handle_, header, sizeof *header) != MMSYSERR_NOERROR) return false;
+    if (winmm_.write(handle_, header, sizeof *header) != MMSYSERR_NOERROR) {
+      winmm_.unprepareHeader(handle_, header, sizeof *header);
       return false;
     }
     queued_.push_back(std::move(block));
@@ -72,20 +118,21 @@ class WaveDevice {
 
   // Stops at once; every queued buffer comes back done.
   void Stop() {
-    waveOutReset(handle_);
+    winmm_.reset(handle_);
     ReleasePlayed();
   }
 
  private:
-  explicit WaveDevice(HWAVEOUT handle) : handle_(handle) {}
+  WaveDevice(const WinMm& winmm, HWAVEOUT handle) : winmm_(winmm), handle_(handle) {}
 
   void ReleasePlayed() {
     while (!queued_.empty() && (queued_.front()->header.dwFlags & WHDR_DONE) != 0) {
-      waveOutUnprepareHeader(handle_, &queued_.front()->header, sizeof(WAVEHDR));
+      winmm_.unprepareHeader(handle_, &queued_.front()->header, sizeof(WAVEHDR));
       queued_.pop_front();
     }
   }
 
+  const WinMm& winmm_;
   HWAVEOUT handle_;
   std::deque<std::unique_ptr<Block>> queued_;
 };
@@ -113,6 +160,7 @@ class Player {
     ChooseOutput();
     Serve();
     device_.reset();
+    winmm_.reset();
     const std::lock_guard lock(mail_->mutex);
     mail_->done = true;
     mail_->stopped.notify_all();
@@ -142,14 +190,16 @@ class Player {
     }
   }
 
-  // No wave device at all means no sound at all; Beep() would find none
-  // either, or ring a terminal's bell where Wine stands in for Windows.
+  // No winmm or no wave device at all means no sound at all; Beep() would
+  // find none either, or ring a terminal's bell where Wine stands in for
+  // Windows.
   void ChooseOutput() {
-    if (waveOutGetNumDevs() == 0) {
+    winmm_ = WinMm::Load();
+    if (!winmm_ || winmm_->getNumDevs() == 0) {
       output_ = Output::kSilent;
       return;
     }
-    device_ = WaveDevice::Open();
+    device_ = WaveDevice::Open(*winmm_);
     output_ = device_ ? Output::kWave : Output::kBeep;
   }
 
@@ -177,6 +227,8 @@ class Player {
 
   std::shared_ptr<Mailbox> mail_;
   Output output_ = Output::kSilent;
+  // Declared before the device, which calls into it until it goes.
+  std::unique_ptr<WinMm> winmm_;
   std::unique_ptr<WaveDevice> device_;
   SquareWaveStream stream_{kToneSampleRate, kToneAmplitude};
 };

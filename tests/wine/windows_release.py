@@ -11,8 +11,9 @@ import subprocess
 import sys
 import zipfile
 
-# Part of every Windows: the kernel, the C runtime Windows itself uses, sound.
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "winmm.dll"}
+# Part of every Windows: the kernel and the C runtime Windows itself uses.
+# Sound (winmm) is loaded at the first tone, so nothing else is imported.
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
 
 
 def crlf(data):
