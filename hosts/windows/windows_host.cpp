@@ -115,16 +115,50 @@ void EraseWindow(HANDLE out, const Window& window, WORD attribute) {
   }
 }
 
-// Each row's cells from the first to the last one that differ from `drawn`
-// (all of them when nothing is drawn), in one write per row; cells beyond
-// the window are never written, since the buffer there is the user's.
+// The window's cells beyond the screen's 80 x 25, which a first drawing
+// leaves as the user had them otherwise.
+void EraseBeyondScreen(HANDLE out, const Window& window, WORD attribute) {
+  for (int row = 1; row <= window.rows; ++row) {
+    const int first = row <= kRows ? kColumns + 1 : 1;
+    if (first > window.columns) continue;
+    DWORD written = 0;
+    const auto cells = static_cast<DWORD>(window.columns - first + 1);
+    FillConsoleOutputCharacterW(out, L' ', cells, At(window, row, first), &written);
+    FillConsoleOutputAttribute(out, attribute, cells, At(window, row, first), &written);
+  }
+}
+
+CHAR_INFO CellOf(const Screen& screen, int row, int column, WORD attribute) {
+  CHAR_INFO cell{};
+  cell.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(screen.At(row, column)));
+  cell.Attributes = attribute;
+  return cell;
+}
+
+// The part of the screen the window shows, in one write.
+void DrawWhole(HANDLE out, const Window& window, WORD attribute, const Screen& screen) {
+  std::array<CHAR_INFO, kRows * kColumns> cells{};
+  for (int row = 1; row <= window.LastRow(); ++row) {
+    for (int column = 1; column <= window.LastColumn(); ++column) {
+      cells[(row - 1) * kColumns + column - 1] = CellOf(screen, row, column, attribute);
+    }
+  }
+  const COORD from = At(window, 1, 1);
+  const COORD to = At(window, window.LastRow(), window.LastColumn());
+  SMALL_RECT region{from.X, from.Y, to.X, to.Y};
+  WriteConsoleOutputW(out, cells.data(), {kColumns, kRows}, {0, 0}, &region);
+}
+
+// Each row's cells from the first to the last one that differ from `drawn`,
+// in one write per row; cells beyond the window are never written, since
+// the buffer there is the user's.
 void DrawChangedRows(HANDLE out, const Window& window, WORD attribute, const Screen& screen,
-                     const std::optional<Screen>& drawn) {
+                     const Screen& drawn) {
   std::array<CHAR_INFO, kColumns> cells{};
   const int lastColumn = window.LastColumn();
   for (int row = 1; row <= window.LastRow(); ++row) {
     const auto changed = [&](int column) {
-      return !drawn || drawn->At(row, column) != screen.At(row, column);
+      return drawn.At(row, column) != screen.At(row, column);
     };
     int first = 1;
     while (first <= lastColumn && !changed(first)) ++first;
@@ -132,9 +166,7 @@ void DrawChangedRows(HANDLE out, const Window& window, WORD attribute, const Scr
     int last = lastColumn;
     while (!changed(last)) --last;
     for (int column = first; column <= last; ++column) {
-      cells[column - 1].Char.UnicodeChar =
-          static_cast<WCHAR>(Cp437ToUnicode(screen.At(row, column)));
-      cells[column - 1].Attributes = attribute;
+      cells[column - 1] = CellOf(screen, row, column, attribute);
     }
     const COORD from = At(window, row, first);
     const COORD to = At(window, row, last);
@@ -333,8 +365,12 @@ void WindowsHost::Present() {
   s.noticeShown = false;
   if (!s.latest) return;
   // Whatever the console held before goes, the parts beyond 80 x 25 too.
-  if (!s.drawn) EraseWindow(s.out, window, s.attribute);
-  DrawChangedRows(s.out, window, s.attribute, *s.latest, s.drawn);
+  if (s.drawn) {
+    DrawChangedRows(s.out, window, s.attribute, *s.latest, *s.drawn);
+  } else {
+    DrawWhole(s.out, window, s.attribute, *s.latest);
+    EraseBeyondScreen(s.out, window, s.attribute);
+  }
   s.drawn = *s.latest;
   s.ShowCursor(s.latest->cursor());
 }
