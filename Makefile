@@ -12,7 +12,7 @@ VERSION := $(shell sed -n "s/^project.quad3 VERSION \([0-9.]*\).*/\1/p" CMakeLis
 DIST ?= dist
 
 .PHONY: all setup build run install package windows release reproducible test test-build sanitize \
-  fuzz-short fuzz fuzz-build bench web web-bench clean
+  fuzz-short fuzz fuzz-build bench wine-bench web web-bench clean
 
 all: build
 
@@ -107,7 +107,15 @@ bench: setup-bench $(BENCH_BUILD)/Makefile
 	python3 bench/terminal_bench.py --quad3 $(BENCH_BUILD)/quad3 \
 	  --reference $(BENCH_BUILD)/ncurses_reference --floor $(BENCH_BUILD)/write_and_wait
 	$(BENCH_BUILD)/quad_bench
+	@$(MAKE) --no-print-directory wine-bench
 	@$(MAKE) --no-print-directory web-bench
+
+# The Windows release under Wine beside a floor that shows the same
+# introduction in one console write, cross-compiled as plainly as it gets.
+wine-bench: setup-bench windows
+	x86_64-w64-mingw32-gcc-posix -std=c11 -O2 -Wall -Wextra -Wpedantic -s \
+	  -o $(WINDOWS_BUILD)/wine_floor.exe bench/wine_floor.c
+	python3 bench/wine_bench.py --quad3 $(WINDOWS_BUILD)/quad3.exe --floor $(WINDOWS_BUILD)/wine_floor.exe
 
 # The browser build: a static site (index.html, quad3.js, quad3.wasm, the
 # service worker, the manifest and its icons) in $(SITE), served as it is by

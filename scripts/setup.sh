@@ -15,6 +15,7 @@ groups='
 run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
 bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace chromium +node
+bench    @windows wine wine64
 windows  cmake make g++-mingw-w64-x86-64-posix zip
 web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin +node-build
 reproducible @package @windows @web faketime unzip
