@@ -29,10 +29,14 @@ int Reply(const quad3::CommandLineAnswer& answer) {
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   // A web page has no command line: its build leaves the answers out.
+  // Without arguments the answers' code is never reached, so its pages stay
+  // out of the start.
 #ifndef QUAD3_NO_COMMAND_LINE
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(arguments);
-  if (!answer.runProgram) return Reply(answer);
+  if (argc > 1) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(arguments);
+    if (!answer.runProgram) return Reply(answer);
+  }
 #endif
 
   const std::unique_ptr<quad3::Host> host = quad3::MakePlatformHost();
