@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,6 +91,15 @@ struct Shared {
 };
 Shared g;
 
+// The mask of this thread, set by the kernel itself. The C library's
+// wrapper lies in code the rest of the start never touches, and a 64 kB
+// window of it would be resident for this alone. The kernel's set is the
+// first 64 signals; `old` is cleared first, as the kernel fills no more.
+void SetSignalMask(int how, const sigset_t* set, sigset_t* old) {
+  if (old != nullptr) sigemptyset(old);
+  syscall(SYS_rt_sigprocmask, how, set, old, _NSIG / 8);
+}
+
 // Raw input derived from the saved settings: no echo, no line editing, no
 // signals or flow control from keys, Enter as CR. Plain bit work, so a
 // handler may call it.
@@ -147,7 +156,7 @@ void Unblock(int sig) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  SetSignalMask(SIG_UNBLOCK, &set, nullptr);
 }
 
 [[noreturn]] void RaiseAgain(int sig) {
@@ -282,9 +291,9 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
   }
   sigset_t found;
   const sigset_t handled = HandledSignals();
-  pthread_sigmask(SIG_BLOCK, &handled, &found);
+  SetSignalMask(SIG_BLOCK, &handled, &found);
   if (g.active) {
-    pthread_sigmask(SIG_SETMASK, &found, nullptr);
+    SetSignalMask(SIG_SETMASK, &found, nullptr);
     return;
   }
   owner_ = true;
@@ -310,7 +319,7 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
       if (rule.role == SignalRole::kIgnore) Take(rule.sig, SIG_IGN);
     }
     g.masked = false;
-    pthread_sigmask(SIG_SETMASK, &found, nullptr);
+    SetSignalMask(SIG_SETMASK, &found, nullptr);
     return;
   }
   for (const SignalRule& rule : kSignalRules) {
@@ -341,7 +350,7 @@ void TerminalGuard::TakeRemainingSignals() {
   g.holding = true;
   sigset_t held = g.waitMask;
   for (int sig : kHeldSignals) sigaddset(&held, sig);
-  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+  SetSignalMask(SIG_SETMASK, &held, nullptr);
 }
 
 TerminalGuard::~TerminalGuard() {
@@ -378,7 +387,7 @@ void TerminalGuard::Release() {
   const bool masked = g.masked;
   const sigset_t found = g.waitMask;
   g = Shared{};
-  if (masked) pthread_sigmask(SIG_SETMASK, &found, nullptr);
+  if (masked) SetSignalMask(SIG_SETMASK, &found, nullptr);
 }
 
 bool TerminalGuard::StopForBackgroundRead() {
