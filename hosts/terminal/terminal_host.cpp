@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -259,9 +261,15 @@ void TerminalHost::AfterWake(bool woken) {
   Flush();
 }
 
-// The steady clock's own time, which the tone outputs' workers share.
+// The steady clock's own time (CLOCK_MONOTONIC), which the tone outputs'
+// workers share, asked of the kernel itself: the C library's clock lies in
+// code nothing else at start touches, and a 64 kB window of it would be
+// resident for this alone. A key reads it a few times; the system calls cost
+// well under a microsecond.
 Duration TerminalHost::Now() {
-  return std::chrono::steady_clock::now().time_since_epoch();
+  timespec now{};
+  syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 // Keys that come meanwhile are read and decoded, so the type-ahead is the
