@@ -5,7 +5,8 @@
    one. Added to the default script (INSERT), so a function renamed here is
    merely placed as before, not lost. The list is the start as callgrind sees
    it up to the first question (quad3 in an 80 x 25 pseudo-terminal, then
-   `callgrind_control -d`), each function by its own section. */
+   `callgrind_control -d`; valgrind reads the symbols of a build linked
+   without -z pack-relative-relocs), each function by its own section. */
 SECTIONS
 {
   .text.start : {
