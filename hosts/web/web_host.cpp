@@ -5,9 +5,11 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/host.h"
@@ -19,8 +21,9 @@
 // The page side, in web_page.js.
 extern "C" {
 void quad3_page_open();
-void quad3_page_show(const char* rows, int cursorRow, int cursorColumn, int cursorVisible,
-                     int cursorStart, int cursorStop);
+// Row `row` (from 0) of the screen is now `text`.
+void quad3_page_row(int row, const char* text);
+void quad3_page_cursor(int row, int column, int visible, int start, int stop);
 void quad3_page_tone(int frequency, double startNs, double lengthNs, double nowNs);
 void quad3_page_silence();
 void quad3_page_finish();
@@ -73,14 +76,22 @@ class WebHost final : public Host {
 
   void Clear() override { cleared_ = true; }
 
+  // Only the rows that changed go to the page: a key changes one or two.
   void Show(const Screen& screen) override {
     if (!cleared_) return;
-    // One line per row, without the last row's line end.
-    std::string rows = screen.Text();
-    rows.pop_back();
+    const std::string text = screen.Text();
+    std::size_t begin = 0;
+    for (int row = 0; row < kRows; ++row) {
+      const std::size_t end = text.find('\n', begin);
+      const std::string_view line(text.data() + begin, end - begin);
+      begin = end + 1;
+      if (drawn_ && shownRows_[row] == line) continue;
+      shownRows_[row] = line;
+      quad3_page_row(row, shownRows_[row].c_str());
+    }
+    drawn_ = true;
     const Cursor& cursor = screen.cursor();
-    quad3_page_show(rows.c_str(), cursor.row, cursor.column, cursor.visible ? 1 : 0, cursor.start,
-                    cursor.stop);
+    quad3_page_cursor(cursor.row, cursor.column, cursor.visible ? 1 : 0, cursor.start, cursor.stop);
   }
 
   // A key the PC swallows wakes the wait too; waiting for good goes on.
@@ -143,6 +154,9 @@ class WebHost final : public Host {
   // Keys pressed and not yet read, at most kTypeAheadKeys of them.
   TypeAheadBuffer keys_;
   bool cleared_ = false;
+  // The rows as the page shows them, once this run has drawn.
+  std::array<std::string, kRows> shownRows_;
+  bool drawn_ = false;
   std::string spoken_;
 };
 

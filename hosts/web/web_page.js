@@ -32,6 +32,8 @@ mergeInto(LibraryManager.library, {
     // tone starts before it.
     chainEnd: -1,
     chainAudioEnd: 0,
+    // The screen's rows, a text node each, once the program has drawn.
+    rows: null,
     // The `key` of a keydown just taken, which the input must not type again.
     keyJustTaken: null,
     // The text of a composition in progress already sent as keys.
@@ -299,20 +301,33 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  quad3_page_show__deps: ['$quad3Page'],
-  quad3_page_show: function(rows, cursorRow, cursorColumn, cursorVisible, cursorStart,
-                            cursorStop) {
-    var text = UTF8ToString(rows);
-    var screen = quad3Page.element('screen');
-    if (screen.textContent !== text) screen.textContent = text;
+  // A text node for each row, the line end before it with it, so that a key
+  // redraws only the rows it changed and the screen's text copies as it
+  // reads. A run draws every row first, from the top.
+  quad3_page_row__deps: ['$quad3Page'],
+  quad3_page_row: function(row, text) {
+    var page = quad3Page;
+    var screen = page.element('screen');
+    if (!page.rows) {
+      screen.textContent = '';
+      page.rows = [];
+    }
+    while (page.rows.length <= row) page.rows.push(screen.appendChild(document.createTextNode('')));
+    page.rows[row].data = (row > 0 ? '\n' : '') + UTF8ToString(text);
+  },
+
+  quad3_page_cursor__deps: ['$quad3Page'],
+  quad3_page_cursor: function(row, column, visible, start, stop) {
     var cursor = quad3Page.element('cursor');
-    cursor.hidden = !cursorVisible;
+    if (cursor.hidden !== !visible) cursor.hidden = !visible;
     var grid = quad3Page.element('console');
     // Quoted names: the minifier renames what it sees only as properties.
-    var place = {'row': cursorRow, 'column': cursorColumn, 'start': cursorStart, 'stop': cursorStop};
+    var place = {'row': row, 'column': column, 'start': start, 'stop': stop};
     for (var name in place) {
-      cursor.dataset[name] = place[name];
-      grid.style.setProperty('--' + name, place[name]);
+      var value = String(place[name]);
+      if (cursor.dataset[name] === value) continue;
+      cursor.dataset[name] = value;
+      grid.style.setProperty('--' + name, value);
     }
   },
 

@@ -65,11 +65,18 @@ async function expectBlockCursorOnItsCell(page) {
     const grid = document.getElementById('console').getBoundingClientRect();
     const width = grid.width / 80;
     const height = grid.height / 25;
-    const offset = screen.textContent.split('\n').slice(0, row - 1)
+    // The cell's character, wherever the screen's text nodes divide it.
+    let offset = screen.textContent.split('\n').slice(0, row - 1)
         .reduce((sum, line) => sum + line.length + 1, 0) + (column - 1);
+    const texts = document.createTreeWalker(screen, NodeFilter.SHOW_TEXT);
+    let text = texts.nextNode();
+    while (offset >= text.length) {
+      offset -= text.length;
+      text = texts.nextNode();
+    }
     const range = document.createRange();
-    range.setStart(screen.firstChild, offset);
-    range.setEnd(screen.firstChild, offset + 1);
+    range.setStart(text, offset);
+    range.setEnd(text, offset + 1);
     const glyph = range.getBoundingClientRect();
     const block = cursor.getBoundingClientRect();
     return {
