@@ -53,12 +53,13 @@ windows: setup-windows
 # The three passes (the normal suite, the sanitizer build's, the short fuzz
 # runs), then the release built again elsewhere; each runs even when one
 # before it failed, and the last line counts them all.
+PASSES = test-build sanitize fuzz-short reproducible
 test: setup-test
 	@rm -f $(BUILD)/passes/*.log; mkdir -p $(BUILD)/passes; failed=0; \
-	  for pass in test-build sanitize fuzz-short reproducible; do \
+	  for pass in $(PASSES); do \
 	    $(MAKE) --no-print-directory $$pass PASS_LOG=$(abspath $(BUILD))/passes/$$pass.log || failed=1; \
 	  done; \
-	  scripts/count_passes.sh $(BUILD)/passes test-build sanitize fuzz-short reproducible && [ $$failed = 0 ]
+	  scripts/count_passes.sh $(BUILD)/passes $(PASSES) && [ $$failed = 0 ]
 
 # Where a pass's ctest writes its output too, for the count; none when the
 # pass runs on its own. Never a device: ctest replaces its log file whole, so

@@ -40,7 +40,8 @@ mkdir "$work/src"
 [ "$(umask)" = 0022 ] && mask=0002 || mask=0022
 [ "${LANG-}" = C ] && language=C.UTF-8 || language=C
 [ "$jobs" -gt 1 ] && again_jobs=$((jobs - 1)) || again_jobs=2
-epoch=$(git -C "$source" log -1 --format=%ct)
+# The same time as the first build: SOURCE_DATE_EPOCH if set, else the last commit's.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct)}
 echo "reproducible: building the release again in $work/src (umask $mask, TZ=Asia/Kathmandu," \
   "LANG=$language, $again_jobs jobs, the clock 30 days ahead)"
 if ! (cd "$work/src" && umask $mask && unset LC_ALL &&

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "hosts/terminal/private_descriptor.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/tone_chooser.h"
 
@@ -27,12 +28,6 @@ constexpr std::string_view kDumbTerminal =
     "run it in a terminal emulator, or pipe keys in and redirect its output\n";
 
 constexpr std::string_view kNoTerminal = "quad3: no terminal to draw the screen on\n";
-
-void SayOnStandardError(std::string_view message) {
-  if (write(STDERR_FILENO, message.data(), message.size()) < 0) {
-    // Nowhere left to say it; the exit status still does.
-  }
-}
 
 struct ClosedAtStart {
   bool output = false;
@@ -60,12 +55,6 @@ ClosedAtStart OpenClosedStandardDescriptors() {
   return closed;
 }
 
-bool SameDevice(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
-}
-
 // The terminal the user types on, for the screen when the output goes
 // elsewhere: the controlling one, or else (a program started by setsid, say)
 // the one standard input names, if that name still leads to it. -1 if neither.
@@ -75,7 +64,7 @@ int OpenKeyboardTerminal() {
   const char* name = ttyname(STDIN_FILENO);
   if (name == nullptr) return -1;
   const int named = open(name, kFlags);
-  if (named >= 0 && !SameDevice(named, STDIN_FILENO)) {
+  if (named >= 0 && !OnTheSameTerminal(named, STDIN_FILENO)) {
     close(named);
     return -1;
   }

@@ -4,6 +4,7 @@
 #include <linux/major.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace quad3 {
 
@@ -35,6 +36,13 @@ int OpenPrivateDescriptor(int fd) {
     if (const int own = open(path.c_str(), kFlags); own >= 0) return own;
   }
   return open(("/proc/self/fd/" + std::to_string(fd)).c_str(), kFlags);
+}
+
+bool OnTheSameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return isatty(a) == 1 && isatty(b) == 1 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+         first.st_rdev == second.st_rdev;
 }
 
 }  // namespace quad3

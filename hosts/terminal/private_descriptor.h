@@ -15,4 +15,7 @@ std::string PseudoTerminalPath(int fd);
 // SIGKILL. -1 when the terminal cannot be opened again by name.
 int OpenPrivateDescriptor(int fd);
 
+// True when `a` and `b` are both open on one and the same terminal.
+bool OnTheSameTerminal(int a, int b);
+
 }  // namespace quad3

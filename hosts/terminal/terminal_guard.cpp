@@ -310,8 +310,6 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
   if (inputFd >= 0 && inputSettings != nullptr) {
     g.saved = *inputSettings;
     g.settingsSaved = true;
-  } else if (inputFd >= 0) {
-    g.settingsSaved = tcgetattr(inputFd, &g.saved) == 0;
   }
   if (inputFd < 0 && outputFd < 0) {
     // Nothing to put back: only a closed pipe or a file-size limit matters.

@@ -48,12 +48,13 @@ std::string SignalRestoreSequence(const TerminalProfile& profile) {
 // beyond the type-ahead's room are dropped), so the kernel holds nothing back.
 constexpr std::size_t kReadAll = std::numeric_limits<std::size_t>::max();
 
-void SayOnStandardError(const std::string& line) {
-  const std::string message = line + "\n";
-  (void)!write(STDERR_FILENO, message.data(), message.size());
-}
-
 }  // namespace
+
+void SayOnStandardError(std::string_view message) {
+  if (write(STDERR_FILENO, message.data(), message.size()) < 0) {
+    // Nowhere left to say it; the exit status still does.
+  }
+}
 
 TerminalStreams StreamsFor(int inputFd, int outputFd) {
   const bool terminal = isatty(outputFd) == 1;
@@ -349,11 +350,13 @@ void TerminalHost::ReportFailures() {
   if (writeError != 0) ending_.status = 1;
   // A reader that has gone away needs no telling.
   if (writeError != 0 && writeError != EPIPE) {
-    SayOnStandardError(std::string("quad3: cannot write the screen: ") + std::strerror(writeError));
+    SayOnStandardError(std::string("quad3: cannot write the screen: ") + std::strerror(writeError) +
+                       "\n");
   }
   if (readError_ != 0) {
     ending_.status = 1;
-    SayOnStandardError(std::string("quad3: cannot read the keys: ") + std::strerror(readError_));
+    SayOnStandardError(std::string("quad3: cannot read the keys: ") + std::strerror(readError_) +
+                       "\n");
   }
 }
 

@@ -47,6 +47,10 @@ struct TerminalStreams {
 // live, any other gets it as text at the end.
 TerminalStreams StreamsFor(int inputFd, int outputFd);
 
+// Writes `message` as it is to standard error; a failure there has nowhere
+// left to be told.
+void SayOnStandardError(std::string_view message);
+
 class TerminalHost : public Host {
  public:
   // The locale and TERM decide the profile unless one is given.

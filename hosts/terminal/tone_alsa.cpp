@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/square_wave.h"
+#include "hosts/terminal/private_descriptor.h"
 
 namespace quad3 {
 namespace {
@@ -285,13 +286,6 @@ class Worker {
   std::vector<std::int16_t> pending_;
   std::size_t written_ = 0;
 };
-
-bool OnTheSameTerminal(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return isatty(a) == 1 && isatty(b) == 1 && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
-         first.st_rdev == second.st_rdev;
-}
 
 // In the worker's process, right after the fork: nothing of the program's is
 // kept but the channel, no signal of the program's reaches it, and it ends
