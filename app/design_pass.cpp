@@ -11,7 +11,7 @@ namespace quad3 {
 namespace {
 
 constexpr std::string_view kPrompt = "ENTER THE CENTER FREQUENCY OF OPERATION IN MHZ. -->  ";
-constexpr std::string_view kSpokenPrompt = "ENTER THE CENTER FREQUENCY OF OPERATION IN MHZ.";
+constexpr std::string_view kSpokenPrompt = kPrompt.substr(0, kPrompt.find(" -->"));
 constexpr char kPlaceholder = '\x11';
 constexpr char kSeparatorGlyph = '\xCD';
 constexpr std::string_view kHoleLabel = "DRILL HOLE IN SPREADER AT THIS LENGTH ----------> ";
@@ -53,14 +53,10 @@ constexpr std::array<ResultRow, 9> kResultRows = {{
     {20, kHoleLabel, &QuadDimensions::directorHole, "Director drill hole in spreader at"},
 }};
 
-// A rendered value in words: without the blanks that align it and the %
-// that marks a value wider than its field.
-std::string SpokenFeet(std::string_view rendered) {
-  std::string words;
-  for (char c : rendered) {
-    if (c != '%' && (c != ' ' || !words.empty())) words += c;
-  }
-  return words;
+// A value in words: the screen's tenths, without the blanks that align it
+// and the % that marks a value wider than its field.
+std::string SpokenFeet(float feet) {
+  return FixedPoint(TenthsOfFeet(feet), 1) + " feet";
 }
 
 void ShowEntryScreen(Console& console) {
@@ -104,9 +100,8 @@ void ShowResults(Console& console, const QuadDimensions& dimensions) {
     console.Locate(line.row, 10);
     console.PutLine(line.label);
     console.Locate(line.row, 61);
-    const std::string value = RenderFeet(dimensions.*line.value);
-    console.PutLine(value);
-    console.Speak(std::string(line.spoken) + ' ' + SpokenFeet(value));
+    console.PutLine(RenderFeet(dimensions.*line.value));
+    console.Speak(std::string(line.spoken) + ' ' + SpokenFeet(dimensions.*line.value));
     if (line.row == 9) DrawSeparator(console, 10);
     if (line.row == 14) DrawSeparator(console, 16);
   }

@@ -166,10 +166,6 @@ std::unique_ptr<Host> MakePlatformHost() {
   return std::make_unique<WebHost>();
 }
 
-void UseBinaryStandardStreams() {
-  // The page passes no arguments, and its streams are bytes already.
-}
-
 }  // namespace quad3
 
 // Called by the page for every keydown; not 0 when the key is the program's,
