@@ -8,10 +8,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/host.h"
 #include "console/pc_keys.h"
 #include "console/type_ahead.h"
@@ -21,8 +23,8 @@
 // The page side, in web_page.js.
 extern "C" {
 void quad3_page_open();
-// Row `row` (from 0) of the screen is now `text`.
-void quad3_page_row(int row, const char* text);
+// Row `row` (from 0) of the screen is now the `length` UTF-16 units at `text`.
+void quad3_page_row(int row, const char16_t* text, int length);
 void quad3_page_cursor(int row, int column, int visible, int start, int stop);
 void quad3_page_tone(int frequency, double startNs, double lengthNs, double nowNs);
 void quad3_page_silence();
@@ -79,19 +81,16 @@ class WebHost final : public Host {
   // Only the rows that changed go to the page: a key changes one or two.
   void Show(const Screen& screen) override {
     if (!cleared_) return;
-    const std::string text = screen.Text();
-    std::size_t begin = 0;
-    for (int row = 0; row < kRows; ++row) {
-      const std::size_t end = text.find('\n', begin);
-      const std::string_view line(text.data() + begin, end - begin);
-      begin = end + 1;
-      if (drawn_ && shownRows_[row] == line) continue;
-      shownRows_[row] = line;
-      quad3_page_row(row, shownRows_[row].c_str());
+    for (int row = 1; row <= kRows; ++row) {
+      if (shown_ && shown_->Row(row) == screen.Row(row)) continue;
+      ShowRow(screen, row);
     }
-    drawn_ = true;
-    const Cursor& cursor = screen.cursor();
-    quad3_page_cursor(cursor.row, cursor.column, cursor.visible ? 1 : 0, cursor.start, cursor.stop);
+    if (!shown_ || shown_->cursor() != screen.cursor()) {
+      const Cursor& cursor = screen.cursor();
+      quad3_page_cursor(cursor.row, cursor.column, cursor.visible ? 1 : 0, cursor.start,
+                        cursor.stop);
+    }
+    shown_ = screen;
   }
 
   // A key the PC swallows wakes the wait too; waiting for good goes on.
@@ -144,6 +143,18 @@ class WebHost final : public Host {
   }
 
  private:
+  // Every glyph of code page 437 is one UTF-16 unit, which the page takes as
+  // it is; blanks at the end of the row are left off, as in the screen's text.
+  static void ShowRow(const Screen& screen, int row) {
+    std::array<char16_t, kColumns> units{};
+    int length = 0;
+    for (int column = 1; column <= kColumns; ++column) {
+      units[column - 1] = static_cast<char16_t>(Cp437ToUnicode(screen.At(row, column)));
+      if (units[column - 1] != u' ') length = column;
+    }
+    quad3_page_row(row - 1, units.data(), length);
+  }
+
   void SaySpoken() {
     if (spoken_.empty()) return;
     quad3_page_say(spoken_.c_str());
@@ -154,9 +165,8 @@ class WebHost final : public Host {
   // Keys pressed and not yet read, at most kTypeAheadKeys of them.
   TypeAheadBuffer keys_;
   bool cleared_ = false;
-  // The rows as the page shows them, once this run has drawn.
-  std::array<std::string, kRows> shownRows_;
-  bool drawn_ = false;
+  // The screen as the page shows it, once this run has drawn.
+  std::optional<Screen> shown_;
   std::string spoken_;
 };
 

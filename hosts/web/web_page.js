@@ -34,13 +34,20 @@ mergeInto(LibraryManager.library, {
     chainAudioEnd: 0,
     // The screen's rows, a text node each, once the program has drawn.
     rows: null,
-    // The `key` of a keydown just taken, which the input must not type again.
+    // The cursor as the program last placed it, and whether the page has yet
+    // to show it there.
+    cursor: null,
+    cursorDue: false,
+    // The `key` of the keydown just taken, which an input straight after it
+    // must not type again (some soft keyboards type a key they also send).
     keyJustTaken: null,
     // The text of a composition in progress already sent as keys.
     composed: [],
 
+    // The page's elements stay for its life: each is looked up once.
+    elements: {},
     element: function(id) {
-      return document.getElementById(id);
+      return quad3Page.elements[id] || (quad3Page.elements[id] = document.getElementById(id));
     },
 
     touchDevice: function() {
@@ -78,7 +85,7 @@ mergeInto(LibraryManager.library, {
 
     // The entry field is open while its cursor shows.
     fieldOpen: function() {
-      return !quad3Page.finished && !quad3Page.element('cursor').hidden;
+      return !quad3Page.finished && quad3Page.cursor !== null && quad3Page.cursor.visible;
     },
 
     // Asks the program whether a key press is its own; if so the program
@@ -100,8 +107,9 @@ mergeInto(LibraryManager.library, {
         stringToUTF8(text, pointer, size);
         return pointer;
       };
-      var taken = _quad3_key_down(onStack(key), onStack(code), modifiers,
-                                  quad3Page.textSelected() ? 1 : 0);
+      // Only Ctrl+C asks whether text is selected.
+      var selected = event.ctrlKey && quad3Page.textSelected() ? 1 : 0;
+      var taken = _quad3_key_down(onStack(key), onStack(code), modifiers, selected);
       stackRestore(stack);
       if (taken === 0) return 0;
       quad3Page.startAudio();
@@ -112,6 +120,21 @@ mergeInto(LibraryManager.library, {
     // A key by its `key` name or character, as from a key with no modifier.
     sendKey: function(key) {
       quad3Page.takeKey({key: key});
+    },
+
+    showCursor: function(place) {
+      var cursor = quad3Page.element('cursor');
+      if (cursor.hidden !== !place.visible) cursor.hidden = !place.visible;
+      var grid = quad3Page.element('console');
+      // Quoted names: the minifier renames what it sees only as properties.
+      var values = {'row': place.row, 'column': place.column, 'start': place.start,
+                    'stop': place.stop};
+      for (var name in values) {
+        var value = String(values[name]);
+        if (cursor.dataset[name] === value) continue;
+        cursor.dataset[name] = value;
+        grid.style.setProperty('--' + name, value);
+      }
     },
 
     // Keys are the program's while the focus is on the screen (or nowhere);
@@ -134,6 +157,7 @@ mergeInto(LibraryManager.library, {
     },
 
     onKeyDown: function(event) {
+      quad3Page.keyJustTaken = null;
       if (!quad3Page.focusOnScreen()) return;
       if (quad3Page.finished) {
         if (quad3Page.leavesScreen(event)) {
@@ -162,7 +186,6 @@ mergeInto(LibraryManager.library, {
       // and the key not be typed into the input as well.
       event.preventDefault();
       quad3Page.keyJustTaken = event.key;
-      setTimeout(function() { quad3Page.keyJustTaken = null; }, 0);
     },
 
     resetInput: function() {
@@ -203,6 +226,7 @@ mergeInto(LibraryManager.library, {
       while (same < sent.length && same < text.length && sent[same] === text[same]) ++same;
       var typedAgain = !composing && sent.length === 0 && text.length === 1 &&
           text[0] === page.keyJustTaken;
+      page.keyJustTaken = null;
       if (!typedAgain) {
         for (var i = same; i < sent.length; ++i) page.sendKey('Backspace');
         for (var j = same; j < text.length; ++j) page.sendKey(text[j] === '\n' ? 'Enter' : text[j]);
@@ -305,7 +329,7 @@ mergeInto(LibraryManager.library, {
   // redraws only the rows it changed and the screen's text copies as it
   // reads. A run draws every row first, from the top.
   quad3_page_row__deps: ['$quad3Page'],
-  quad3_page_row: function(row, text) {
+  quad3_page_row: function(row, text, length) {
     var page = quad3Page;
     var screen = page.element('screen');
     if (!page.rows) {
@@ -313,22 +337,23 @@ mergeInto(LibraryManager.library, {
       page.rows = [];
     }
     while (page.rows.length <= row) page.rows.push(screen.appendChild(document.createTextNode('')));
-    page.rows[row].data = (row > 0 ? '\n' : '') + UTF8ToString(text);
+    var units = HEAPU16.subarray(text >> 1, (text >> 1) + length);
+    page.rows[row].data = (row > 0 ? '\n' : '') + String.fromCharCode.apply(null, units);
   },
 
+  // The cursor moves on the next frame, with the rows drawn before it: a
+  // style change costs as much as the row a key changed, and nothing shows
+  // it sooner than that frame.
   quad3_page_cursor__deps: ['$quad3Page'],
   quad3_page_cursor: function(row, column, visible, start, stop) {
-    var cursor = quad3Page.element('cursor');
-    if (cursor.hidden !== !visible) cursor.hidden = !visible;
-    var grid = quad3Page.element('console');
-    // Quoted names: the minifier renames what it sees only as properties.
-    var place = {'row': row, 'column': column, 'start': start, 'stop': stop};
-    for (var name in place) {
-      var value = String(place[name]);
-      if (cursor.dataset[name] === value) continue;
-      cursor.dataset[name] = value;
-      grid.style.setProperty('--' + name, value);
-    }
+    var page = quad3Page;
+    page.cursor = {row: row, column: column, visible: visible !== 0, start: start, stop: stop};
+    if (page.cursorDue) return;
+    page.cursorDue = true;
+    requestAnimationFrame(function() {
+      page.cursorDue = false;
+      page.showCursor(page.cursor);
+    });
   },
 
   quad3_page_tone__deps: ['$quad3Page'],

@@ -110,6 +110,15 @@ try {
   };
   await softKey(() => cdp.send('Input.insertText', { text: 'y' }));
   await expectScreen(page, 'entry');
+  // A keyboard that sends a key the page takes and then types it into the
+  // input as well, a task later: the program gets it once.
+  for (const type of ['rawKeyDown', 'keyUp']) {
+    await cdp.send('Input.dispatchKeyEvent', { type, key: '7', code: 'Digit7', windowsVirtualKeyCode: 55 });
+  }
+  await cdp.send('Input.insertText', { text: '7' });
+  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('7◄'));
+  assert.match(await page.locator('#screen').textContent(), /--> 7◄{5} /, 'the key typed once');
+  await softKey(() => page.evaluate(() => document.execCommand('delete')));
   await softKey(() => cdp.send('Input.imeSetComposition', { text: '1', selectionStart: 1, selectionEnd: 1 }));
   await softKey(() => cdp.send('Input.imeSetComposition', { text: '14', selectionStart: 2, selectionEnd: 2 }));
   await softKey(() => cdp.send('Input.insertText', { text: '14' }));
