@@ -72,6 +72,23 @@ async function openWindow(browser, [width, height], options = {}) {
   return { context, page: await context.newPage() };
 }
 
+// The page as a browser whose calc() has neither round() nor the dynamic
+// viewport's units sees it: the style sheet's sizing dropped, and the page
+// told so when it asks.
+async function openOlderBrowserWindow(browser, size) {
+  const window = await openWindow(browser, size);
+  await window.page.route('**/', async (route) => {
+    const response = await route.fetch();
+    const page = (await response.text()).replace(/font-size: round\([^;]*;/, '');
+    await route.fulfill({ response, body: page });
+  });
+  await window.page.addInitScript(() => {
+    const supports = CSS.supports;
+    CSS.supports = (...query) => !query.join(':').includes('round(') && supports(...query);
+  });
+  return window;
+}
+
 // pdftotext's text of each printed page that has any.
 function printedPages(pdf) {
   const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
@@ -101,6 +118,18 @@ try {
     await context.close();
   }
 
+  for (const size of [[390, 844], [844, 390], [1280, 720], [1920, 1080]]) {
+    const what = `${size[0]} x ${size[1]} without round() in calc()`;
+    const { context, page } = await openOlderBrowserWindow(browser, size);
+    await page.goto(url);
+    await nextFrames(page);
+    await expectFits(page, what);
+    await page.setViewportSize({ width: size[1], height: size[0] });
+    await nextFrames(page);
+    await expectFits(page, `${what}, turned`);
+    await context.close();
+  }
+
   // Printed from a touch device, whose touch keys and hint must not print.
   const { context, page } = await openWindow(browser, [1280, 720], { hasTouch: true });
   await page.goto(url);
@@ -126,7 +155,8 @@ try {
   assert.deepEqual(colours[0], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'], 'printed black on white');
   assert.equal(colours[1][1], 'rgb(255, 255, 255)', 'printed on a white page');
   await context.close();
-  console.log(`page layout: ${kWindows.length} windows fit and join their lines, before and after a resize; ` +
+  console.log(`page layout: ${kWindows.length} windows fit and join their lines, before and after a resize, ` +
+              'and fit without round() in calc(); ' +
               `A4 and Letter print the whole results screen; screenshots in ${outDir}`);
 } finally {
   await close();
