@@ -13,8 +13,8 @@ import { join } from 'node:path';
 import { openSite } from '../tests/hosts/web/page_session.mjs';
 
 const siteDir = process.argv[2];
-const kLoads = 15;
-const kKeys = 40;
+const kLoads = 40;
+const kKeys = 100;
 // The files a visitor fetches, against the size targets; the icons apart.
 const kSiteFiles = ['index.html', 'quad3.js', 'quad3.wasm', 'service-worker.js',
   'manifest.webmanifest'];
