@@ -183,7 +183,7 @@ void TerminalRenderer::Redraw(std::string& out) {
   if (!started_) return;
   Start(out);
   clearPending_ = true;
-  eraseRequired_ = true;
+  displayKnown_ = false;
 }
 
 int TerminalRenderer::LastRow() const {
@@ -206,7 +206,7 @@ void TerminalRenderer::RenderNotice(std::span<const std::string> lines, std::str
   }
   display_.at.reset();
   clearPending_ = true;
-  eraseRequired_ = true;
+  displayKnown_ = false;
 }
 
 void TerminalRenderer::Leave(std::string& out) {
@@ -230,7 +230,7 @@ void TerminalRenderer::Render(const Screen& screen, std::string& out) {
   if (!started_) Start(out);
   if (!clearPending_) return DrawChanges(screen, out);
   clearPending_ = false;
-  if (!displayKnown_ || std::exchange(eraseRequired_, false)) return EraseAndDraw(screen, out);
+  if (!displayKnown_) return EraseAndDraw(screen, out);
   const Display before = display_;
   std::string changes;
   DrawChanges(screen, changes);

@@ -113,11 +113,10 @@ class TerminalRenderer {
 
   bool started_ = false;
   bool clearPending_ = false;
-  // The display cannot be trusted to show what was last drawn (a resize, a
-  // return from a stop, a notice): the next picture must erase it first.
-  bool eraseRequired_ = false;
-  // False until the first clear: before it the display holds what was there
-  // at start, so no cell may be written again merely to move past it.
+  // Whether the display shows what was last drawn. Not before the first
+  // picture (it holds what was there at start, so no cell may be written
+  // again merely to move past it), nor after a resize, a return from a stop
+  // or a notice: the next picture then erases it first.
   bool displayKnown_ = false;
   Display display_;
 };
