@@ -3,15 +3,17 @@
 // that keeps all of them for offline use. Every file is the same from build
 // to build, and the worker's cache is named by a hash of the files, so a new
 // build brings a new cache.
-// Usage: node make_site.mjs SOURCE_DIR PAGE SITE_DIR FIRST_SCREEN_JS RSVG_CONVERT
-// where PAGE is index.html with the version filled in.
+// Usage: node make_site.mjs SOURCE_DIR PAGE SITE_DIR FIRST_SCREEN_JS RSVG_CONVERT CACHED...
+// where PAGE is index.html with the version filled in and CACHED the site's
+// files the worker keeps.
 
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, pageTemplate, siteDir, firstScreen, rsvgConvert] = process.argv.slice(2);
+const [sourceDir, pageTemplate, siteDir, firstScreen, rsvgConvert, ...cachedFiles] =
+  process.argv.slice(2);
 
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -54,16 +56,13 @@ function writeIcons() {
     '512', '--page-height', '512', '-b', '#000', svg, '-o', join(siteDir, 'icon-maskable.png')]);
 }
 
-// What the worker keeps; './' is the page as a visitor asks for it.
-const kFiles = ['index.html', 'quad3.js', 'quad3.wasm', 'manifest.webmanifest', 'icon.svg',
-  'icon-192.png', 'icon-512.png', 'icon-maskable.png'];
-
 function writeServiceWorker() {
   const hash = createHash('sha256');
-  for (const file of kFiles) hash.update(file).update(readFileSync(join(siteDir, file)));
+  for (const file of cachedFiles) hash.update(file).update(readFileSync(join(siteDir, file)));
   const template = readFileSync(join(sourceDir, 'service_worker.js'), 'utf8');
   const worker = template.replace('@CACHE@', () => `quad3-${hash.digest('hex').slice(0, 16)}`)
-      .replace('@FILES@', () => JSON.stringify(['./', ...kFiles]));
+      // './' is the page as a visitor asks for it.
+      .replace('@FILES@', () => JSON.stringify(['./', ...cachedFiles]));
   writeFileSync(join(siteDir, 'service-worker.js'), worker);
 }
 
