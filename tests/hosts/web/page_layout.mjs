@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { expectScreen, openSite, pngBrightness } from './page_session.mjs';
+import { expectProgramRunning, expectScreen, openSite, pngBrightness } from './page_session.mjs';
 
 const [siteDir, fixtureDir, outDir] = process.argv.slice(2);
 await mkdir(outDir, { recursive: true });
@@ -134,6 +134,7 @@ try {
   const { context, page } = await openWindow(browser, [1280, 720], { hasTouch: true });
   await page.goto(url);
   await expectScreen(page, fixtureDir, 'introduction');
+  await expectProgramRunning(page);
   for (const key of ['y', '1', '4', '.', '2', 'Enter']) await page.keyboard.press(key);
   await expectScreen(page, fixtureDir, 'results_14_2');
   for (const format of ['A4', 'Letter']) {

@@ -94,6 +94,14 @@ export async function expectScreen(page, fixtureDir, name, edit = (text) => text
   assert.equal(got, want, `screen differs from fixture ${name}`);
 }
 
+// Waits until the program runs and takes keys itself. The page carries the
+// introduction before that, so the screen alone does not say so: keys typed
+// earlier wait for the program as typed ahead, and its entry field discards
+// those it finds on opening, as the PC's does.
+export async function expectProgramRunning(page) {
+  await page.waitForFunction(() => window.quad3EarlyKeys === null, null, { timeout: 10_000 });
+}
+
 // What the page shows, in the fixtures' form: the 25 rows with trailing
 // blanks removed, then the cursor line.
 export async function screenDump(page) {

@@ -9,7 +9,7 @@ import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { expectScreen as expectFixture, kLaunchOptions, openSite } from './page_session.mjs';
+import { expectProgramRunning, expectScreen as expectFixture, kLaunchOptions, openSite } from './page_session.mjs';
 
 const [siteDir, fixtureDir] = process.argv.slice(2);
 
@@ -117,6 +117,7 @@ async function wholeDesignOffline(browser, url) {
   await page.context().setOffline(true);
   await page.reload();
   await expectScreen(page, 'introduction');
+  await expectProgramRunning(page);
   await type(page, ['y', '1', '4', '.', '2', 'Enter']);
   await expectScreen(page, 'results_14_2');
   await type(page, ['n']);

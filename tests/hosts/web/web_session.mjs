@@ -8,7 +8,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { expectScreen as expectFixture, openSite } from './page_session.mjs';
+import { expectProgramRunning, expectScreen as expectFixture, openSite } from './page_session.mjs';
 
 const [siteDir, fixtureDir, toneTable] = process.argv.slice(2);
 const { kNotYesOrNo, kBadKeyChirp } = JSON.parse(execFileSync(toneTable, { encoding: 'utf8' }));
@@ -162,6 +162,7 @@ const { page, url, close } = await openSite(siteDir);
 try {
   await page.goto(url);
   await expectScreen(page, 'introduction');
+  await expectProgramRunning(page);
   await page.evaluate(() => { window.quad3StillHere = true; });
   await expectFocusAndNoReload(page);
 
