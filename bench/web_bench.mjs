@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { openSite } from '../tests/hosts/web/page_session.mjs';
 
 const siteDir = process.argv[2];
-const kLoads = 40;
+const kLoads = 80;
 const kKeys = 100;
 // The files a visitor fetches, against the size targets; the icons apart.
 const kSiteFiles = ['index.html', 'quad3.js', 'quad3.wasm', 'service-worker.js',
