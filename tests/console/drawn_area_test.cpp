@@ -36,7 +36,7 @@ TEST(DrawnArea, AGlyphOrAShownCursorOutsideIsCaught) {
   EXPECT_TRUE(screen.WithinDrawnArea()) << "the cursor moved on, hidden";
   screen.SetCursorVisible(true);
   EXPECT_FALSE(screen.WithinDrawnArea()) << "a cursor shown at column 79";
-  for (const auto [row, column] : {std::pair{24, 1}, std::pair{1, 79}}) {
+  for (const auto& [row, column] : {std::pair{24, 1}, std::pair{1, 79}}) {
     Screen glyph;
     glyph.Set(row, column, 'X');
     EXPECT_FALSE(glyph.WithinDrawnArea()) << row << ", " << column;
