@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,6 +53,15 @@ TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
 }
 
+// Whether `output` holds any SGR sequence: ESC [, digits and semicolons, m.
+bool HasColourSequence(const std::string& output) {
+  for (auto at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    const auto end = output.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && output[end] == 'm') return true;
+  }
+  return false;
+}
+
 // NO_COLOR set and not empty leaves the terminal's own colours: not one SGR
 // sequence, the cursor as always.
 TEST(Terminal, NoColorLeavesTheTerminalsOwnColours) {
@@ -70,8 +78,7 @@ TEST(Terminal, NoColorLeavesTheTerminalsOwnColours) {
     session.Type("14.2\rn");
     ASSERT_TRUE(session.WaitExit().has_value()) << name;
     EXPECT_EQ(session.output().find("\x1b[0;37;40m") != std::string::npos, c.colour) << name;
-    const std::regex sgr("\x1b\\[[0-9;]*m");
-    EXPECT_EQ(std::regex_search(session.output(), sgr), c.colour) << name;
+    EXPECT_EQ(HasColourSequence(session.output()), c.colour) << name;
     EXPECT_NE(session.output().find("\x1b[2 q"), std::string::npos) << name << ": block cursor";
     EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << name;
   }
