@@ -7,7 +7,7 @@
 
 #include "console/host.h"
 #include "console/rounding.h"
-#include "console/screen.h"
+#include "console/screen_buffer.h"
 #include "console/tone.h"
 
 namespace quad3 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/key_text.h"
-#include "console/screen.h"
+#include "console/screen_buffer.h"
 #include "console/tone.h"
 
 namespace quad3 {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen.h"
+#include "console/screen_buffer.h"
 #include "hosts/terminal/terminal_profile.h"
 
 namespace quad3 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "console/screen_buffer.h"
 
 namespace quad3::testing {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen.h"
+#include "console/screen_buffer.h"
 
 namespace quad3::testing {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "console/screen.h"
+#include "console/screen_buffer.h"
 
 namespace quad3::testing {
 

@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "console/screen_buffer.h"
 
 #include <algorithm>
 
