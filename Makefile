@@ -10,6 +10,11 @@ DESTDIR ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 VERSION := $(shell sed -n "s/^project.quad3 VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)
 DIST ?= dist
+# The builds' own makes say nothing of the folders they enter.
+MAKEFLAGS += --no-print-directory
+# Under `make -jN` each CMake build shares make's job slots (its recipe lines
+# start with +); otherwise it takes JOBS of its own.
+BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
 
 .PHONY: all setup build run install package windows release reproducible test test-build sanitize \
   fuzz-short fuzz fuzz-build bench wine-bench web web-bench clean
@@ -26,8 +31,8 @@ setup-%:
 # A new build folder starts without the tests, so that building and running
 # need none of the test tools; `make test` turns them on.
 build: setup-run
-	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DBUILD_TESTING=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target quad3 documentation
+	@[ -f $(BUILD)/Makefile ] || $(CONFIGURE) -DBUILD_TESTING=OFF
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target quad3 documentation
 
 run: build
 	@$(BUILD)/quad3
@@ -46,9 +51,9 @@ package: setup-package build
 # build-windows/quad3.exe and the release zip beside it.
 WINDOWS_BUILD ?= build-windows
 windows: setup-windows
-	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	@[ -f $(WINDOWS_BUILD)/Makefile ] || cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	+cmake --build $(WINDOWS_BUILD) $(BUILD_JOBS)
 
 # The three passes (the normal suite, the sanitizer build's, the short fuzz
 # runs), then the release built again elsewhere; each runs even when one
@@ -68,26 +73,26 @@ PASS_LOG ?=
 CTEST_LOG = $(if $(PASS_LOG),-O $(PASS_LOG))
 
 test-build: setup-test
-	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	@{ [ -f $(BUILD)/Makefile ] && grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt; } || \
 	  $(CONFIGURE) -DBUILD_TESTING=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	+cmake --build $(BUILD) $(BUILD_JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-$(ASAN_BUILD)/Makefile:
+$(ASAN_BUILD)/Makefile: | setup-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAD3_SANITIZE=ON
 
 sanitize: setup-test $(ASAN_BUILD)/Makefile
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	+cmake --build $(ASAN_BUILD) $(BUILD_JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
 
 # libFuzzer targets (clang): a short run of each in `test`, a long one in `fuzz`.
-$(FUZZ_BUILD)/Makefile:
+$(FUZZ_BUILD)/Makefile: | setup-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DQUAD3_FUZZ=ON -DBUILD_TESTING=OFF
 
 fuzz-build: setup-test $(FUZZ_BUILD)/Makefile
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS)
 
 fuzz-short: fuzz-build
 	cd $(FUZZ_BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz_short $(CTEST_LOG)
@@ -99,12 +104,12 @@ fuzz: fuzz-build
 # reference, then the computation's Google Benchmarks; a release build of its
 # own, apart from the tests.
 BENCH_BUILD ?= build-bench
-$(BENCH_BUILD)/Makefile:
+$(BENCH_BUILD)/Makefile: | setup-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQUAD3_BENCH=ON -DBUILD_TESTING=OFF
 
 bench: setup-bench $(BENCH_BUILD)/Makefile
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quad3 ncurses_reference write_and_wait quad_bench
+	+cmake --build $(BENCH_BUILD) $(BUILD_JOBS) --target quad3 ncurses_reference write_and_wait quad_bench
 	python3 bench/terminal_bench.py --quad3 $(BENCH_BUILD)/quad3 \
 	  --reference $(BENCH_BUILD)/ncurses_reference --floor $(BENCH_BUILD)/write_and_wait
 	$(BENCH_BUILD)/quad_bench
@@ -124,14 +129,14 @@ wine-bench: setup-bench windows
 # $(WEB_BUILD)/quad3-<version>-web.tar.gz.
 WEB_BUILD ?= build-wasm
 SITE ?= build-web
-$(WEB_BUILD)/Makefile:
+$(WEB_BUILD)/Makefile: | setup-web
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DQUAD3_SITE_DIR=$(abspath $(SITE))
 
 # Everything the folder builds (the site and its archive): naming the archive
 # as a target would fail in a folder configured before it existed.
 web: setup-web $(WEB_BUILD)/Makefile
-	cmake --build $(WEB_BUILD) -j $(JOBS)
+	+cmake --build $(WEB_BUILD) $(BUILD_JOBS)
 
 # The page's figures in headless Chromium: load, key to screen, site size.
 web-bench: setup-bench web

@@ -3,7 +3,8 @@
 #   scripts/count_passes.sh LOG_DIR PASS...
 # Each pass left LOG_DIR/PASS.log: ctest's output, whose summary line counts,
 # or lines of "passed: ..." and "failed: ...". A pass without a count (it did
-# not get as far as its tests) is one failure.
+# not get as far as its tests) is one failure. ctest colours its log too when
+# its output is a terminal, so colour codes are dropped before matching.
 set -eu
 dir=$1
 shift
@@ -11,6 +12,7 @@ passed=0
 failed=0
 for pass in "$@"; do
   counts=$(awk '
+    { gsub(/\033\[[0-9;]*m/, "") }
     / tests failed out of / { total = $NF; bad = $4; ctest = 1 }
     /^passed: / { good++ }
     /^failed: / { worse++ }

@@ -32,21 +32,23 @@ mkdir "$work/src"
 (cd "$source" && git ls-files -z --cached --others --exclude-standard |
   xargs -0 sh -c 'for f; do [ -f "$f" ] && printf "%s\0" "$f"; done' sh |
   tar --null -T - -cf -) | tar -xf - -C "$work/src"
-# The node packages the lock file pins, as installed here: the copy's build
-# takes its minifier from them instead of downloading them again.
-[ ! -d "$source/node_modules" ] || ln -s "$source/node_modules" "$work/src/node_modules"
+# As from a fresh clone, the copy installs its node packages itself (from
+# npm's cache, where the first build left them) while make runs its other
+# jobs beside it.
 
 # Everything the first build had, the other way round.
 [ "$(umask)" = 0022 ] && mask=0002 || mask=0022
 [ "${LANG-}" = C ] && language=C.UTF-8 || language=C
-[ "$jobs" -gt 1 ] && again_jobs=$((jobs - 1)) || again_jobs=2
+# make's own jobs, as `make -j8 release` would run them.
+[ "$jobs" = 8 ] && again_jobs=7 || again_jobs=8
 # The same time as the first build: SOURCE_DATE_EPOCH if set, else the last commit's.
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct)}
 echo "reproducible: building the release again in $work/src (umask $mask, TZ=Asia/Kathmandu," \
-  "LANG=$language, $again_jobs jobs, the clock 30 days ahead)"
+  "LANG=$language, make -j$again_jobs, the clock 30 days ahead)"
 if ! (cd "$work/src" && umask $mask && unset LC_ALL &&
   env TZ=Asia/Kathmandu LANG=$language SOURCE_DATE_EPOCH=$epoch \
-  faketime -f +30d make --no-print-directory release JOBS=$again_jobs DIST="$work/dist") \
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+  faketime -f +30d make -j"$again_jobs" release DIST="$work/dist") \
   >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   check "the release builds a second time" false

@@ -80,8 +80,11 @@ fi
 # and is a package of its own in Debian; the package is only asked for when
 # the command is missing, since it does not install beside another source's
 # node.
-if [ "$node_packages" != none ]; then
-  command -v npm >/dev/null 2>&1 || packages="$packages nodejs npm"
+if [ "$node_packages" != none ] && ! command -v npm >/dev/null 2>&1; then
+  for p in nodejs npm; do
+    printf '%s\n' "$packages" | grep -qx "$p" || packages="$packages
+$p"
+  done
 fi
 
 # The node packages as package-lock.json pins them, all or the build's
@@ -94,13 +97,18 @@ install_node_packages() {
   if [ "$node_packages" = build ] && cmp -s package-lock.json "$marker-build"; then return 0; fi
   echo "setup: installing the node packages of package-lock.json ($node_packages)" >&2
   if [ "$node_packages" = all ]; then
-    npm ci --no-audit --no-fund --loglevel=error </dev/null >&2
+    npm ci --prefer-offline --no-audit --no-fund --loglevel=error </dev/null >&2
   else
-    npm ci --omit=dev --no-audit --no-fund --loglevel=error </dev/null >&2
+    npm ci --prefer-offline --omit=dev --no-audit --no-fund --loglevel=error </dev/null >&2
   fi
   rm -f "$marker"-*
   cp package-lock.json "$marker-$node_packages"
 }
+
+# One setup at a time in a checkout: make -j runs several groups' setups at
+# once, and apt and npm would trip over each other.
+exec 9<"$0"
+flock 9
 
 missing=""
 for p in $packages; do
@@ -137,15 +145,68 @@ quietly() {
   fi
 }
 
+# Another checkout's setup may hold apt's lock for a while: wait for it.
+apt_get="$sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900"
+
+# apt-get install with a line of progress: on a terminal at least every 10 s,
+# otherwise one as each step (download, unpacking and setting up) begins.
+# apt writes its progress to descriptor 3, one line a change.
+install_with_progress() {
+  status_file=$(mktemp)
+  # shellcheck disable=SC2086
+  $apt_get install -y -qq --no-install-recommends -o APT::Status-Fd=3 "$@" \
+    3>"$status_file" </dev/null >"$log" 2>&1 &
+  installer=$!
+  [ -t 2 ] && every=10 || every=0
+  shown_step="" shown_at=0 elapsed=0
+  while kill -0 "$installer" 2>/dev/null; do
+    sleep 1
+    elapsed=$((elapsed + 1))
+    line=$(progress_line "$status_file")
+    step=${line%%:*}
+    if [ -n "$line" ] && { [ "$step" != "$shown_step" ] ||
+      { [ "$every" -gt 0 ] && [ $((elapsed - shown_at)) -ge "$every" ]; }; }; then
+      echo "setup: $line" >&2
+      shown_step=$step shown_at=$elapsed
+    fi
+  done
+  result=0
+  wait "$installer" || result=$?
+  rm -f "$status_file"
+  if [ "$result" != 0 ]; then
+    cat "$log" >&2
+    echo "setup: failed: apt-get install $*" >&2
+    exit 1
+  fi
+}
+
+# The newest progress in apt's status lines, in words.
+progress_line() {
+  awk -F: -v packages="$package_count" -v mib="$download_mib" '
+    $1 == "dlstatus" { step = "downloading"; percent = $3 }
+    $1 == "pmstatus" { step = "unpacking and setting up"; percent = $3 }
+    $1 == "pmstatus" && $4 ~ /^Installed / { set_up++ }
+    END {
+      if (step == "downloading")
+        printf "downloading: %.1f of %.1f MiB\n", percent * mib / 100, mib
+      else if (step != "")
+        printf "unpacking and setting up: %d of %d packages set up (%d %%)\n", set_up, packages, percent
+    }' "$1"
+}
+
 # sudo asks for its password here, before the log takes its prompt.
 [ -z "$sudo" ] || sudo -v
-quietly $sudo apt-get update -qq
-# One line before installing: what was asked for, and what it all downloads.
 # shellcheck disable=SC2086
-quietly $sudo apt-get install --print-uris -qq --no-install-recommends $missing
-awk -v wanted="$missing" 'substr($0, 1, 1) == "\047" { n++; bytes += $3 }
-  END { printf "setup: installing%s (%d packages with what they need, %.1f MiB to download)\n",
-        wanted, n, bytes / 1048576 }' "$log" >&2
+quietly $apt_get update -qq
+# One line before installing: what was asked for, how many packages that
+# makes, and what it all downloads.
 # shellcheck disable=SC2086
-quietly $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+quietly $apt_get install --simulate -qq --no-install-recommends $missing
+package_count=$(grep -c '^Inst ' "$log" || true)
+# shellcheck disable=SC2086
+quietly $apt_get install --print-uris -qq --no-install-recommends $missing
+download_mib=$(awk 'substr($0, 1, 1) == "\047" { bytes += $3 } END { printf "%.1f", bytes / 1048576 }' "$log")
+echo "setup: installing$missing ($package_count packages with what they need, $download_mib MiB to download)" >&2
+# shellcheck disable=SC2086
+install_with_progress $missing
 install_node_packages
