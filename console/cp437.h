@@ -20,9 +20,6 @@ std::string_view Cp437AsUtf8(std::uint8_t code);
 // The code whose glyph is `codePoint`, if code page 437 has one.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 
-// Appends `codePoint` to `out` as UTF-8.
-void AppendUtf8(char32_t codePoint, std::string& out);
-
 // The first UTF-8 character of some bytes, read strictly: no overlong forms,
 // surrogates or code points beyond U+10FFFF.
 struct Utf8Character {

@@ -26,19 +26,6 @@ void Screen::MoveTo(int row, int column) {
   cursor_.column = std::clamp(column, 1, kColumns);
 }
 
-bool Screen::WithinDrawnArea() const {
-  const auto inside = [](int row, int column) {
-    return row <= kDrawnArea.rows && column <= kDrawnArea.columns;
-  };
-  if (cursor_.visible && !inside(cursor_.row, cursor_.column)) return false;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      if (At(row, column) != kBlank && !inside(row, column)) return false;
-    }
-  }
-  return true;
-}
-
 void Screen::SetCursorShape(int start, int stop) {
   cursor_.start = std::clamp(start, 0, 31);
   cursor_.stop = std::clamp(stop, 0, 31);
@@ -125,36 +112,6 @@ std::string Screen::Text(GlyphWriter writeGlyph) const {
     text += '\n';
   }
   return text;
-}
-
-std::string Screen::Dump() const {
-  return Text() + "cursor: row " + std::to_string(cursor_.row) + ", column " +
-         std::to_string(cursor_.column) + (cursor_.visible ? ", visible" : ", hidden") +
-         ", shape " + std::to_string(cursor_.start) + "-" + std::to_string(cursor_.stop) + "\n";
-}
-
-Screen Screen::FromText(std::string_view utf8) {
-  Screen screen;
-  int row = 1;
-  int column = 1;
-  std::size_t pos = 0;
-  while (pos < utf8.size() && row <= kRows) {
-    if (utf8[pos] == '\n') {
-      ++pos;
-      ++row;
-      column = 1;
-      continue;
-    }
-    const Utf8Character character = DecodeUtf8(utf8.substr(pos));
-    pos += std::max<std::size_t>(character.length, 1);
-    if (column <= kColumns) {
-      const bool valid = character.status == Utf8Character::Status::kValid;
-      screen.cells_[row - 1][column - 1] =
-          valid ? UnicodeToCp437(character.codePoint).value_or('?') : '?';
-    }
-    ++column;
-  }
-  return screen;
 }
 
 }  // namespace quad3

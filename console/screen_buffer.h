@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace quad3 {
 
@@ -72,14 +71,6 @@ class Screen {
   std::string Text() const;
   // The same lines with each cell written by `writeGlyph`.
   std::string Text(GlyphWriter writeGlyph) const;
-  // Text() plus a line describing the cursor, for test failure messages.
-  std::string Dump() const;
-
-  // The inverse of Text(): glyphs back to codes (unknown glyphs become '?').
-  static Screen FromText(std::string_view utf8);
-
-  // Whether every glyph lies inside kDrawnArea, and the cursor too when it shows.
-  bool WithinDrawnArea() const;
 
   bool operator==(const Screen&) const = default;
   // The same codes in every cell, wherever the cursor.

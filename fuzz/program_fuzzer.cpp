@@ -14,6 +14,7 @@
 
 #include "app/program.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/scripted_host.h"
 
 namespace quad3 {
@@ -34,7 +35,7 @@ void RequireCursorOnScreen(const Screen& screen) {
 // care of one beyond its window.
 void RequireGlyphsInsideDrawnArea(Screen screen) {
   screen.SetCursorVisible(false);
-  Require(screen.WithinDrawnArea(), "glyphs within the drawn area");
+  Require(testing::WithinDrawnArea(screen), "glyphs within the drawn area");
 }
 
 // Looks at every screen shown, not only at the end.
@@ -43,7 +44,7 @@ class CheckingHost : public ScriptedHost {
   using ScriptedHost::ScriptedHost;
   void Show(const Screen& screen) override {
     RequireCursorOnScreen(screen);
-    Require(screen.WithinDrawnArea(), "glyphs and shown cursor within the drawn area");
+    Require(testing::WithinDrawnArea(screen), "glyphs and shown cursor within the drawn area");
     ScriptedHost::Show(screen);
   }
   int Finish(const Screen& screen) override {

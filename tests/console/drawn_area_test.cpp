@@ -8,6 +8,7 @@
 
 #include "console/host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/screen_text.h"
 
 namespace quad3 {
 namespace {
@@ -19,11 +20,11 @@ TEST(DrawnArea, EveryFixtureStaysInside) {
     const std::string name = entry.path().stem().string();
     // Screens end with their cursor line; the other fixtures are no screens.
     if (testing::ReadFixture(name).find("\ncursor: ") == std::string::npos) continue;
-    Screen screen = Screen::FromText(testing::ScreenText(name));
+    Screen screen = testing::ScreenFromText(testing::ScreenText(name));
     const Cursor cursor = testing::FixtureCursor(name);
     screen.MoveTo(cursor.row, cursor.column);
     screen.SetCursorVisible(cursor.visible);
-    EXPECT_TRUE(screen.WithinDrawnArea()) << name << "\n" << screen.Dump();
+    EXPECT_TRUE(testing::WithinDrawnArea(screen)) << name << "\n" << testing::Dump(screen);
     ++fixtures;
   }
   EXPECT_GT(fixtures, 0) << "no fixtures found";
@@ -33,13 +34,13 @@ TEST(DrawnArea, AGlyphOrAShownCursorOutsideIsCaught) {
   Screen screen;
   screen.MoveTo(23, 78);
   screen.Write('#');
-  EXPECT_TRUE(screen.WithinDrawnArea()) << "the cursor moved on, hidden";
+  EXPECT_TRUE(testing::WithinDrawnArea(screen)) << "the cursor moved on, hidden";
   screen.SetCursorVisible(true);
-  EXPECT_FALSE(screen.WithinDrawnArea()) << "a cursor shown at column 79";
+  EXPECT_FALSE(testing::WithinDrawnArea(screen)) << "a cursor shown at column 79";
   for (const auto& [row, column] : {std::pair{24, 1}, std::pair{1, 79}}) {
     Screen glyph;
     glyph.Set(row, column, 'X');
-    EXPECT_FALSE(glyph.WithinDrawnArea()) << row << ", " << column;
+    EXPECT_FALSE(testing::WithinDrawnArea(glyph)) << row << ", " << column;
   }
 }
 

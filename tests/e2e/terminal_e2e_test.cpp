@@ -20,6 +20,7 @@
 
 #include "tests/e2e/pty_session.h"
 #include "tests/support/alsa_config.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace quad3 {
@@ -213,7 +214,7 @@ std::string RowText(const std::string& text, int row) {
 
 // `fixture` as a window of `window` shows it: its rows and columns that fit.
 std::string Clipped(const std::string& fixture, WindowSize window) {
-  Screen screen = Screen::FromText(ScreenText(fixture));
+  Screen screen = testing::ScreenFromText(ScreenText(fixture));
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       if (row > window.rows || column > window.columns) screen.Set(row, column, ' ');

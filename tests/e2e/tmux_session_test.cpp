@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
 // What the pane runs: the program, after a launcher if it needs one.
@@ -145,7 +146,7 @@ class TmuxSession {
 
   // The rows of `text` that fit `pane`, each cut to its width.
   static std::string Clipped(const std::string& text, WindowSize pane) {
-    Screen screen = Screen::FromText(text);
+    Screen screen = testing::ScreenFromText(text);
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
         if (row > pane.rows || column > pane.columns) screen.Set(row, column, ' ');

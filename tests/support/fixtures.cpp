@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tests/support/screen_text.h"
+
 namespace quad3::testing {
 
 std::string ReadFixture(const std::string& name) {
@@ -62,7 +64,7 @@ CommandResult RunShell(const std::string& command) {
 }
 
 ::testing::AssertionResult ScreenMatches(const Screen& screen, const std::string& name) {
-  const std::string actual = screen.Dump();
+  const std::string actual = Dump(screen);
   const char* update = std::getenv("QUAD3_UPDATE_FIXTURES");
   if (update != nullptr && std::string(update) == "1") {
     std::ofstream(std::string(QUAD3_FIXTURE_DIR) + "/" + name + ".txt", std::ios::binary) << actual;

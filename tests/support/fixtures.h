@@ -1,6 +1,6 @@
 #pragma once
 // Whole-screen fixtures: a screen is compared with a text file holding its
-// 25 rows and a cursor line, exactly as Screen::Dump() writes them.
+// 25 rows and a cursor line, exactly as Dump() (screen_text.h) writes them.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace quad3::testing {
 
 std::string ReadFixture(const std::string& name);
 
-// The cursor a fixture's last line describes, as Screen::Dump() writes it:
+// The cursor a fixture's last line describes, as Dump() writes it:
 // "cursor: row 13, column 1, visible, shape 6-7".
 Cursor FixtureCursor(const std::string& fixture);
 

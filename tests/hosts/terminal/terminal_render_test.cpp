@@ -11,6 +11,7 @@
 #include "console/cp437.h"
 #include "tests/hosts/terminal/virtual_terminal.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/screen_text.h"
 
 namespace quad3 {
 namespace {
@@ -507,7 +508,7 @@ TEST(TerminalRenderer, DrawsAsciiLookAlikesWhereTheLocaleIsNotUtf8) {
 
 TEST(TerminalRenderer, PlainTextKeepsNumbersAndTextsAndSwapsOnlyTheGlyphs) {
   const std::string utf8 = testing::ScreenText("results_after_bad_key");
-  const Screen screen = Screen::FromText(utf8);
+  const Screen screen = testing::ScreenFromText(utf8);
   EXPECT_EQ(PlainText(screen, TerminalProfile{}), utf8);
   EXPECT_EQ(PlainText(screen, ProfileFor(nullptr, false)), testing::AsciiLookAlikes(utf8));
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/screen_buffer.h"
+#include "tests/support/screen_text.h"
 
 namespace quad3::testing {
 
