@@ -27,27 +27,28 @@ constexpr float kHalf = 2.0f;
 constexpr float Store(double value) {
   return static_cast<float>(value);
 }
-constexpr double D(float value) {
+// A single as a double, exactly: every step computes in double.
+constexpr double Widen(float value) {
   return static_cast<double>(value);
 }
 
 }  // namespace
 
 float CornerDistance(float side) {
-  const float t = Store(D(side) * D(side) / D(kHalf));
-  return Store(std::sqrt(D(t)));
+  const float t = Store(Widen(side) * Widen(side) / Widen(kHalf));
+  return Store(std::sqrt(Widen(t)));
 }
 
 QuadDimensions ComputeQuad(float frequency) {
   QuadDimensions d{};
-  d.driven = Store(D(kWavelengthFeetMHz) / D(frequency));
-  d.drivenSide = Store(D(d.driven) / D(kQuarter));
+  d.driven = Store(Widen(kWavelengthFeetMHz) / Widen(frequency));
+  d.drivenSide = Store(Widen(d.driven) / Widen(kQuarter));
   d.drivenHole = CornerDistance(d.drivenSide);
-  d.reflector = Store(D(d.driven) * D(kReflectorPercent) / D(kPercent));
-  d.reflectorSide = Store(D(d.reflector) / D(kQuarter));
+  d.reflector = Store(Widen(d.driven) * Widen(kReflectorPercent) / Widen(kPercent));
+  d.reflectorSide = Store(Widen(d.reflector) / Widen(kQuarter));
   d.reflectorHole = CornerDistance(d.reflectorSide);
-  d.director = Store(D(d.driven) * D(kDirectorFactor));
-  d.directorSide = Store(D(d.director) / D(kQuarter));
+  d.director = Store(Widen(d.driven) * Widen(kDirectorFactor));
+  d.directorSide = Store(Widen(d.director) / Widen(kQuarter));
   d.directorHole = CornerDistance(d.directorSide);
   return d;
 }
