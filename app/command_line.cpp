@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/cut_sheet.h"
+#include "app/cut_sheet_format.h"
 #include "quad/cut_sheet.h"
 #include "quad/dimensions.h"
 #include "quad/number_text.h"

@@ -1,12 +1,51 @@
-#include "app/cut_sheet.h"
+#include "app/cut_sheet_format.h"
 
 #include <array>
 
 namespace quad3 {
 namespace {
 
-constexpr std::string_view kCsvHeader =
-    "frequency_mhz,element,wire_ft,quarter_ft,hole_ft,wire_m,quarter_m,hole_m\n";
+// An element's lengths in the order every format gives them: the name CSV
+// and JSON give each (with its unit) and the heading of its text column.
+struct LengthColumn {
+  std::string_view name;
+  std::string_view heading;
+  CutLength CutElement::*length;
+};
+constexpr std::array<LengthColumn, 3> kLengthColumns = {{
+    {"wire", "wire length", &CutElement::wire},
+    {"quarter", "quarter (side)", &CutElement::quarter},
+    {"hole", "hole from centre", &CutElement::hole},
+}};
+
+constexpr std::string_view kFrequencyField = "frequency_mhz";
+
+struct Unit {
+  std::string_view suffix;
+  std::string CutLength::*digits;
+};
+constexpr std::array<Unit, 2> kUnits = {{{"ft", &CutLength::feet}, {"m", &CutLength::metres}}};
+
+// A field of CSV and JSON: one length in one unit, "wire_ft".
+struct Field {
+  std::string name;
+  CutLength CutElement::*length;
+  std::string CutLength::*digits;
+  const std::string& Of(const CutElement& element) const { return element.*length.*digits; }
+};
+
+// Every length in feet, then every one in metres.
+std::array<Field, kUnits.size() * kLengthColumns.size()> Fields() {
+  std::array<Field, kUnits.size() * kLengthColumns.size()> fields;
+  std::size_t i = 0;
+  for (const Unit& unit : kUnits) {
+    for (const LengthColumn& column : kLengthColumns) {
+      const std::string name = std::string(column.name) + '_' + std::string(unit.suffix);
+      fields[i++] = {name, column.length, unit.digits};
+    }
+  }
+  return fields;
+}
 
 // Text columns: the element, then for each length its feet and metres,
 // right-aligned, under a heading centred over the two. The widest values are
@@ -46,10 +85,6 @@ std::string Trimmed(std::string line) {
   return line;
 }
 
-std::array<const CutLength*, 3> Lengths(const CutElement& element) {
-  return {&element.wire, &element.quarter, &element.hole};
-}
-
 std::string_view TextLabel(const CutElement& element) {
   return element.name == "driven" ? "driven element" : element.name;
 }
@@ -58,14 +93,17 @@ void AppendTextBlock(std::string& out, const CutSheet& sheet) {
   out += "Three-element cubical quad for " + sheet.frequency + " MHz\n";
   std::string titles(kLabelWidth, ' ');
   std::string units(kLabelWidth, ' ');
-  for (std::string_view title : {"wire length", "quarter (side)", "hole from centre"}) {
-    titles += std::string(kGap, ' ') + Centred(title, kPairWidth);
+  for (const LengthColumn& column : kLengthColumns) {
+    titles += std::string(kGap, ' ') + Centred(column.heading, kPairWidth);
     units += Pair("feet", "metres");
   }
   out += Trimmed(titles) + '\n' + units + '\n';
   for (const CutElement& element : sheet.elements) {
     out += LeftAligned(TextLabel(element), kLabelWidth);
-    for (const CutLength* length : Lengths(element)) out += Pair(length->feet, length->metres);
+    for (const LengthColumn& column : kLengthColumns) {
+      const CutLength& length = element.*column.length;
+      out += Pair(length.feet, length.metres);
+    }
     out += '\n';
   }
 }
@@ -73,8 +111,7 @@ void AppendTextBlock(std::string& out, const CutSheet& sheet) {
 void AppendCsvRows(std::string& out, const CutSheet& sheet) {
   for (const CutElement& element : sheet.elements) {
     out += sheet.frequency + ',' + std::string(element.name);
-    for (const CutLength* length : Lengths(element)) out += ',' + length->feet;
-    for (const CutLength* length : Lengths(element)) out += ',' + length->metres;
+    for (const Field& field : Fields()) out += ',' + field.Of(element);
     out += '\n';
   }
 }
@@ -82,19 +119,13 @@ void AppendCsvRows(std::string& out, const CutSheet& sheet) {
 // Indented two spaces a level, as JSON tools print it. Every name and text is
 // a fixed ASCII word, so nothing needs escaping.
 void AppendJsonObject(std::string& out, const CutSheet& sheet) {
-  out += "  {\n    \"frequency_mhz\": " + sheet.frequency;
+  out += "  {\n    \"" + std::string(kFrequencyField) + "\": " + sheet.frequency;
   for (const CutElement& element : sheet.elements) {
     out += ",\n    \"" + std::string(element.name) + "\": {";
-    const std::array<std::string_view, 3> names = {"wire", "quarter", "hole"};
-    const auto lengths = Lengths(element);
     std::string_view separator = "\n";
-    for (std::string_view unit : {"ft", "m"}) {
-      for (std::size_t i = 0; i < lengths.size(); ++i) {
-        const std::string& value = unit == "ft" ? lengths[i]->feet : lengths[i]->metres;
-        out += std::string(separator) + "      \"" + std::string(names[i]) + '_' +
-               std::string(unit) + "\": " + value;
-        separator = ",\n";
-      }
+    for (const Field& field : Fields()) {
+      out += std::string(separator) + "      \"" + field.name + "\": " + field.Of(element);
+      separator = ",\n";
     }
     out += "\n    }";
   }
@@ -120,7 +151,9 @@ std::string FormatCutSheets(std::span<const CutSheet> sheets, SheetFormat format
       }
       break;
     case SheetFormat::kCsv:
-      out.append(kCsvHeader);
+      out += std::string(kFrequencyField) + ",element";
+      for (const Field& field : Fields()) out += ',' + field.name;
+      out.push_back('\n');
       for (const CutSheet& sheet : sheets) AppendCsvRows(out, sheet);
       break;
     case SheetFormat::kJson:
