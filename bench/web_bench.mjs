@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { cp, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openSite } from '../tests/hosts/web/page_session.mjs';
+import { openSite } from '../tests/support/site_browser.mjs';
 
 const siteDir = process.argv[2];
 const kLoads = 80;

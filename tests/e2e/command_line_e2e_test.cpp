@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/hosts/terminal/terminal_settings.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/terminal_settings.h"
 
 namespace quad3 {
 namespace {

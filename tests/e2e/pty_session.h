@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/hosts/terminal/terminal_settings.h"
-#include "tests/hosts/terminal/virtual_terminal.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/terminal_settings.h"
+#include "tests/support/virtual_terminal.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/support/pseudo_terminal.h"
+#include "tests/hosts/terminal/pseudo_terminal.h"
 
 namespace quad3 {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "console/type_ahead.h"
 #include "hosts/terminal/terminal_guard.h"
-#include "tests/hosts/terminal/terminal_settings.h"
-#include "tests/hosts/terminal/virtual_terminal.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tests/hosts/terminal/pseudo_terminal.h"
+#include "tests/support/terminal_settings.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace quad3 {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "tests/hosts/terminal/virtual_terminal.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace quad3 {
 namespace {

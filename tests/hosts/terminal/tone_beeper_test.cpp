@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/pseudo_terminal.h"
+#include "tests/hosts/terminal/pseudo_terminal.h"
 
 namespace quad3 {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/tone_output.h"
+#include "tests/hosts/terminal/pseudo_terminal.h"
 #include "tests/hosts/terminal/tone_fakes.h"
-#include "tests/support/pseudo_terminal.h"
 
 namespace quad3 {
 namespace {

@@ -6,7 +6,8 @@
 // Usage: node access_session.mjs SITE_DIR FIXTURE_DIR AXE_SCRIPT
 
 import assert from 'node:assert/strict';
-import { expectScreen as expectFixture, openSite } from './page_session.mjs';
+import { expectScreen as expectFixture } from './page_session.mjs';
+import { openSite } from '../../support/site_browser.mjs';
 
 const [siteDir, fixtureDir, axeScript] = process.argv.slice(2);
 

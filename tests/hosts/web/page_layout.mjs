@@ -9,7 +9,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { expectProgramRunning, expectScreen, openSite, pngBrightness } from './page_session.mjs';
+import { expectProgramRunning, expectScreen, pngBrightness } from './page_session.mjs';
+import { openSite } from '../../support/site_browser.mjs';
 
 const [siteDir, fixtureDir, outDir] = process.argv.slice(2);
 await mkdir(outDir, { recursive: true });

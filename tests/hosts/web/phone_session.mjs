@@ -8,7 +8,8 @@
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { expectScreen as expectFixture, openSite } from './page_session.mjs';
+import { expectScreen as expectFixture } from './page_session.mjs';
+import { openSite } from '../../support/site_browser.mjs';
 
 const [siteDir, fixtureDir, outDir] = process.argv.slice(2);
 await mkdir(outDir, { recursive: true });

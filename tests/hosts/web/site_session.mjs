@@ -9,7 +9,8 @@ import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { expectProgramRunning, expectScreen as expectFixture, kLaunchOptions, openSite } from './page_session.mjs';
+import { expectProgramRunning, expectScreen as expectFixture } from './page_session.mjs';
+import { kLaunchOptions, openSite } from '../../support/site_browser.mjs';
 
 const [siteDir, fixtureDir] = process.argv.slice(2);
 

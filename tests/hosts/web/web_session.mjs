@@ -8,7 +8,8 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { expectProgramRunning, expectScreen as expectFixture, openSite } from './page_session.mjs';
+import { expectProgramRunning, expectScreen as expectFixture } from './page_session.mjs';
+import { openSite } from '../../support/site_browser.mjs';
 
 const [siteDir, fixtureDir, toneTable] = process.argv.slice(2);
 const { kNotYesOrNo, kBadKeyChirp } = JSON.parse(execFileSync(toneTable, { encoding: 'utf8' }));
