@@ -153,13 +153,17 @@ std::optional<float> ParsePlainDecimal(std::string_view text) {
 }
 
 std::string ShortestDecimal(float value) {
+  // Enough for every single from 1; below 1 they bound the search.
+  constexpr int kMostDecimals = 9;
   const Binary binary = Decompose(value);
-  const int shift = -binary.exponent;  // at most 23 for the values allowed
+  const int shift = -binary.exponent;  // at most 23 from 1, up to 149 below
   if (shift <= 0) return FixedPoint(static_cast<std::int64_t>(binary.significand << -shift), 0);
+  // Below 2^-32, less than half the last of nine decimals.
+  if (shift > 55) return FixedPoint(0, kMostDecimals);
   std::uint64_t scale = 1;
   for (int decimals = 0;; ++decimals, scale *= 10) {
-    // value * 10^decimals lies between `below` and below + 1; nine decimals
-    // always suffice for a single, and the product stays below 2^54.
+    // value * 10^decimals lies between `below` and below + 1; with at most
+    // nine decimals the product stays below 2^54.
     const std::uint64_t scaled = binary.significand * scale;
     const std::uint64_t below = scaled >> shift;
     const std::uint64_t remainder = scaled - (below << shift);
@@ -168,12 +172,11 @@ std::string ShortestDecimal(float value) {
     const std::string high = FixedPoint(static_cast<std::int64_t>(below + 1), decimals);
     const bool lowReads = ReadSingle(low) == value;
     const bool highReads = ReadSingle(high) == value;
-    if (lowReads && highReads) {
+    if (lowReads != highReads) return lowReads ? low : high;
+    if (lowReads || decimals == kMostDecimals) {
       const bool lowNearer = remainder < half || (remainder == half && below % 2 == 0);
       return lowNearer ? low : high;
     }
-    if (lowReads) return low;
-    if (highReads) return high;
   }
 }
 

@@ -36,7 +36,8 @@ std::optional<float> ParsePlainDecimal(std::string_view text);
 
 // The decimal with the fewest digits after the point that reads back as
 // `value`, the nearest of them when two do: 14.19999980926513671875 is
-// "14.2". For values from 1 to below 2^24.
+// "14.2". For values from 1 to below 2^24, where nine decimals always do;
+// a smaller positive value that needs more gets its nearest with nine.
 std::string ShortestDecimal(float value);
 
 }  // namespace quad3

@@ -141,5 +141,28 @@ TEST(ShortestDecimal, IsTheStandardLibrarysShortestFixedForm) {
   }
 }
 
+// Out of the program's range, but defined: the shortest that reads back while
+// nine decimals do, else the nearest with nine; subnormals shift no further.
+TEST(ShortestDecimal, BelowOneStopsAtNineDecimals) {
+  const struct {
+    float value;
+    std::string_view text;
+  } cases[] = {
+      {0.5f, "0.5"},
+      {0.1f, "0.1"},
+      {0.001234567f, "0.001234567"},
+      // Their shortest, 0.0012345678 and 0.0000000006, need ten decimals.
+      {0.00123456789f, "0.001234568"},
+      {6e-10f, "0.000000001"},
+      {0x1p-31f, "0.000000000"},
+      {std::numeric_limits<float>::min(), "0.000000000"},
+      {std::nextafter(std::numeric_limits<float>::min(), 0.0f), "0.000000000"},
+      {std::numeric_limits<float>::denorm_min(), "0.000000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortestDecimal(c.value), c.text) << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace quad3
