@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace quad3 {
@@ -44,6 +45,18 @@ constexpr std::array<char, 256> kAsciiLookAlikes = [] {
   return table;
 }();
 
+// SGR's reset, then the screen's colours, which have no bright half there.
+static_assert(static_cast<int>(kScreenColours.foreground) < 8 &&
+              static_cast<int>(kScreenColours.background) < 8);
+constexpr auto kColoursOn = [] {
+  const auto digit = [](PcColour colour) {
+    return static_cast<char>('0' + SgrColourNumber(colour));
+  };
+  const char foreground = digit(kScreenColours.foreground);
+  const char background = digit(kScreenColours.background);
+  return std::array{'\x1b', '[', '0', ';', '3', foreground, ';', '4', background, 'm'};
+}();
+
 struct TerminalMode {
   std::string_view on;
   std::string_view off;
@@ -53,8 +66,9 @@ std::array<TerminalMode, 3> TerminalModes(const TerminalProfile& profile) {
   return {{
       // No autowrap: a glyph written in the last column can never scroll the display.
       {"\x1b[?7l", "\x1b[?7h"},
-      // Light grey on black; the reset gives the shell its own colours back.
-      profile.colour ? TerminalMode{"\x1b[0;37;40m", "\x1b[0m"} : TerminalMode{},
+      // The screen's colours; the reset gives the shell its own back.
+      profile.colour ? TerminalMode{{kColoursOn.data(), kColoursOn.size()}, "\x1b[0m"}
+                     : TerminalMode{},
       // Cursor hidden; afterwards visible again in the terminal's own shape.
       {"\x1b[?25l", CursorRestoreSequence(profile)},
   }};

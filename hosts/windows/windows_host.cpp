@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "console/type_ahead.h"
 #include "hosts/windows/console_guard.h"
@@ -29,13 +30,15 @@ static_assert(vk::kF1 == VK_F1 && vk::kF12 == VK_F12);
 static_assert(state::kRightAlt == RIGHT_ALT_PRESSED && state::kLeftAlt == LEFT_ALT_PRESSED);
 static_assert(state::kRightCtrl == RIGHT_CTRL_PRESSED && state::kLeftCtrl == LEFT_CTRL_PRESSED);
 static_assert(state::kShift == SHIFT_PRESSED);
+// A console cell's attribute is the PC's.
+static_assert(FOREGROUND_BLUE == 1 && FOREGROUND_GREEN == 2 && FOREGROUND_RED == 4 &&
+              FOREGROUND_INTENSITY == 8 && BACKGROUND_BLUE == 16);
 
 namespace {
 
-// Light grey on black.
-constexpr WORD kAttribute = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+constexpr WORD kAttribute = TextAttribute(kScreenColours);
 
-// Light grey on black, or with NO_COLOR set and not empty the console's
+// The screen's colours, or with NO_COLOR set and not empty the console's
 // own colours as found.
 WORD ScreenAttribute(HANDLE out) {
   const char* noColour = std::getenv("NO_COLOR");
