@@ -1,6 +1,7 @@
 # The layers as the build must keep them: no file of the program's own layers
 # includes a platform header, the console models the PC and knows nothing of
-# terminals (no escape-sequence decoding: no decoder, no sequence rows), and
+# terminals (no escape-sequence decoding: no decoder, no sequence rows), no
+# host includes anything of app/ (tools/, the build's own programs, may), and
 # the program links exactly one host and not the test host.
 #   cmake -DROOT=<source tree> -DPROGRAM_LIBRARIES=<libraries, comma-separated> -P check_layers.cmake
 
@@ -39,6 +40,17 @@ foreach(source IN LISTS sources)
   endif()
 endforeach()
 
+# A host serves the program and knows nothing of it.
+file(GLOB_RECURSE sources "${ROOT}/hosts/*.h" "${ROOT}/hosts/*.cpp")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]app/")
+  foreach(include IN LISTS includes)
+    file(RELATIVE_PATH name "${ROOT}" "${source}")
+    string(STRIP "${include}" include)
+    list(APPEND faults "${name} includes the program: ${include}")
+  endforeach()
+endforeach()
+
 foreach(test_host scripted_host test_support)
   if(test_host IN_LIST PROGRAM_LIBRARIES)
     list(APPEND faults "the program links the test host (${test_host})")
@@ -56,5 +68,5 @@ if(faults)
   message(FATAL_ERROR "layer check failed:\n  ${report}")
 endif()
 message(STATUS "layer check passed: no platform header in console, screen, quad or app; "
-  "no escape-sequence decoding in console; "
+  "no escape-sequence decoding in console; no host includes app/; "
   "the program links ${hosts} and no test host")
