@@ -39,9 +39,6 @@ void quad3_wait_for_key(double milliseconds);
 namespace quad3 {
 namespace {
 
-// The page's modifier mask: the console's modifier bits, and AltGr.
-constexpr int kAltGraphBit = 16;
-
 double Milliseconds(Duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -178,20 +175,23 @@ std::unique_ptr<Host> MakePlatformHost() {
 
 }  // namespace quad3
 
-// Called by the page for every keydown; not 0 when the key is the program's,
-// so the page keeps the browser from acting on it as well (WebHost::Taken).
-extern "C" EMSCRIPTEN_KEEPALIVE int quad3_key_down(const char* key, const char* code, int modifiers,
+// Called by the page for every keydown, with the event's modifier keys as
+// they are held (0 or 1) and whether text is selected; not 0 when the key is
+// the program's, so the page keeps the browser from acting on it as well
+// (WebHost::Taken).
+extern "C" EMSCRIPTEN_KEEPALIVE int quad3_key_down(const char* key, const char* code, int shift,
+                                                   int ctrl, int alt, int meta, int altGraph,
                                                    int textSelected) {
   using namespace quad3;
   if (activeHost == nullptr) return 0;
   const KeyEvent event{
       .key = key,
       .code = code,
-      .shift = (modifiers & kShiftModifier) != 0,
-      .ctrl = (modifiers & kCtrlModifier) != 0,
-      .alt = (modifiers & kAltModifier) != 0,
-      .meta = (modifiers & kMetaModifier) != 0,
-      .altGraph = (modifiers & kAltGraphBit) != 0,
+      .shift = shift != 0,
+      .ctrl = ctrl != 0,
+      .alt = alt != 0,
+      .meta = meta != 0,
+      .altGraph = altGraph != 0,
       .textSelected = textSelected != 0,
   };
   return activeHost->Take(event);

@@ -90,16 +90,13 @@ mergeInto(LibraryManager.library, {
 
     // Asks the program whether a key press is its own; if so the program
     // wakes. Answers 0 when it is not, else 1, or swallowedKey for a key the
-    // PC swallows. The modifier bits are the console's (Shift 1, Alt 2,
-    // Ctrl 4, Meta 8), and AltGr 16.
+    // PC swallows.
     takeKey: function(event) {
       var key = event.key || '';
       var code = event.code || '';
       var longest = quad3Page.longestKeyText;
       if (quad3Page.finished || key.length > longest || code.length > longest) return false;
-      var modifiers = (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-          (event.ctrlKey ? 4 : 0) | (event.metaKey ? 8 : 0) |
-          (event.getModifierState && event.getModifierState('AltGraph') ? 16 : 0);
+      var altGraph = event.getModifierState && event.getModifierState('AltGraph') ? 1 : 0;
       var stack = stackSave();
       var onStack = function(text) {
         var size = lengthBytesUTF8(text) + 1;
@@ -109,7 +106,8 @@ mergeInto(LibraryManager.library, {
       };
       // Only Ctrl+C asks whether text is selected.
       var selected = event.ctrlKey && quad3Page.textSelected() ? 1 : 0;
-      var taken = _quad3_key_down(onStack(key), onStack(code), modifiers, selected);
+      var taken = _quad3_key_down(onStack(key), onStack(code), event.shiftKey ? 1 : 0,
+          event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.metaKey ? 1 : 0, altGraph, selected);
       stackRestore(stack);
       if (taken === 0) return 0;
       quad3Page.startAudio();

@@ -179,8 +179,9 @@ try {
   await expectScreen(page, 'introduction');
 
   // The browser keeps its shortcuts: Ctrl with a letter other than C, a
-  // digit, F11 and F12. F1 and Ctrl+C stay the program's, and a key text
-  // longer than any key's is no key at all.
+  // digit, F11 and F12, and Meta with any. F1, Ctrl+C and a character typed
+  // with AltGr stay the program's, and a key text longer than any key's is
+  // no key at all.
   await type(page, ['Control+h', 'Control+m', 'Control+1']);
   await expectNoTones(page, 'Ctrl+H, Ctrl+M and Ctrl+1 are the browser\'s');
   assert.deepEqual(await takenFromTheBrowser(page, [
@@ -192,8 +193,10 @@ try {
     { key: 'x', code: 'K'.repeat(5_000_000) },
     { key: 'F1', code: 'F1' },
     { key: 'c', code: 'KeyC', ctrlKey: true },
-  ]), [false, false, false, false, false, false, true, true]);
-  await expectTones(page, 'F1 and Ctrl+C', [...kNotYesOrNo, ...kNotYesOrNo]);
+    { key: 'c', code: 'KeyC', metaKey: true },
+    { key: 'v', code: 'KeyV', ctrlKey: true, modifierAltGraph: true },
+  ]), [false, false, false, false, false, false, true, true, false, true]);
+  await expectTones(page, 'F1, Ctrl+C and AltGr+V', [...kNotYesOrNo, ...kNotYesOrNo, ...kNotYesOrNo]);
   // A paste is no answer to a question: all of it is dropped.
   await paste(page, 'y');
   await expectNoTones(page, 'a paste at the question');
