@@ -22,7 +22,6 @@ constexpr float kFieldColumn = 63;
 constexpr float kFieldLastColumn = 68;
 constexpr float kMessageRow = 23;
 constexpr float kMessageColumn = 34;
-constexpr float kFieldLength = 6;
 constexpr float kLowestCode = '.';
 constexpr float kHighestCode = '9';
 constexpr std::string_view kMessage = "OUT OF RANGE";
@@ -80,8 +79,8 @@ float AskFrequency(Console& console) {
     DrawPlaceholders(console);
     console.Speak(kSpokenPrompt);
     std::string text;
-    EditField(console, text, kFieldRow, kFieldColumn, kMessageRow, kMessageColumn, kFieldLength,
-              kLowestCode, kHighestCode, kMessage);
+    EditField(console, text, kFieldRow, kFieldColumn, kMessageRow, kMessageColumn,
+              kFrequencyFieldLength, kLowestCode, kHighestCode, kMessage);
     frequency = static_cast<float>(ParseNumber(text));
   } while (!IsDesignFrequency(frequency));
   return frequency;

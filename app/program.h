@@ -17,5 +17,7 @@ std::string AskYesNo(Console& console, std::string_view question, float row, flo
 
 // One design: the entry screen, a frequency from 1 to 500 MHz, the results screen.
 void RunDesignPass(Console& console);
+// How many characters the entry field for the frequency holds.
+inline constexpr float kFrequencyFieldLength = 6;
 
 }  // namespace quad3

@@ -1,9 +1,11 @@
 // Makes the browser site from the linked program: index.html carrying the
 // program's first screen, the manifest and its icons, and the service worker
-// that keeps all of them for offline use. Every file is the same from build
-// to build, and the worker's cache is named by a hash of the files, so a new
+// that keeps all of them for offline use. The page's and the manifest's
+// %NAME%s are filled in: the first screen, and the screen's size and colours
+// from FACTS (make_page_facts.mjs). Every file is the same from build to
+// build, and the worker's cache is named by a hash of the files, so a new
 // build brings a new cache.
-// Usage: node make_site.mjs SOURCE_DIR PAGE SITE_DIR FIRST_SCREEN_JS RSVG_CONVERT CACHED...
+// Usage: node make_site.mjs SOURCE_DIR PAGE SITE_DIR FIRST_SCREEN_JS FACTS RSVG_CONVERT CACHED...
 // where PAGE is index.html with the version filled in and CACHED the site's
 // files the worker keeps.
 
@@ -12,8 +14,24 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [sourceDir, pageTemplate, siteDir, firstScreen, rsvgConvert, ...cachedFiles] =
+const [sourceDir, pageTemplate, siteDir, firstScreen, factsFile, rsvgConvert, ...cachedFiles] =
   process.argv.slice(2);
+const facts = JSON.parse(readFileSync(factsFile, 'utf8'));
+const screenFacts = {
+  COLUMNS: facts.columns,
+  ROWS: facts.rows,
+  FOREGROUND: facts.foreground,
+  BACKGROUND: facts.background,
+};
+
+// `template` with each %NAME% replaced by `values`' NAME; a name it lacks is
+// a mistake in the template.
+function fillIn(template, values) {
+  return template.replace(/%([A-Z]+)%/g, (whole, name) => {
+    if (!(name in values)) throw new Error(`make_site: nothing to fill in for ${whole}`);
+    return String(values[name]);
+  });
+}
 
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -38,8 +56,12 @@ function writePage() {
   // The parser drops a line end that opens a <pre>: the screen's own first
   // row end must follow it.
   const attributes = cursorAttributes(...cursor);
-  const page = template.replace('%SCREEN%', () => '\n' + escapeHtml(rows))
-      .replace('%CURSOR%', () => attributes.cursor).replace('%GRID%', () => attributes.grid);
+  const page = fillIn(template, {
+    ...screenFacts,
+    SCREEN: '\n' + escapeHtml(rows),
+    CURSOR: attributes.cursor,
+    GRID: attributes.grid,
+  });
   writeFileSync(join(siteDir, 'index.html'), page);
 }
 
@@ -53,7 +75,8 @@ function writeIcons() {
       .map(String));
   }
   execFileSync(rsvgConvert, ['-w', '400', '-h', '400', '--left', '56', '--top', '56', '--page-width',
-    '512', '--page-height', '512', '-b', '#000', svg, '-o', join(siteDir, 'icon-maskable.png')]);
+    '512', '--page-height', '512', '-b', facts.background, svg, '-o',
+    join(siteDir, 'icon-maskable.png')]);
 }
 
 function writeServiceWorker() {
@@ -67,6 +90,7 @@ function writeServiceWorker() {
 }
 
 writePage();
-copyFileSync(join(sourceDir, 'manifest.webmanifest'), join(siteDir, 'manifest.webmanifest'));
+writeFileSync(join(siteDir, 'manifest.webmanifest'),
+    fillIn(readFileSync(join(sourceDir, 'manifest.webmanifest'), 'utf8'), screenFacts));
 writeIcons();
 writeServiceWorker();

@@ -3,8 +3,11 @@
 // resumes the program when it waits for a key. Keys come from a keyboard, from
 // the text a soft keyboard puts into the hidden input, from a paste and from
 // the touch keys; once the program has ended, Enter or a tap runs it again.
+// What it knows of the program comes from the program's C++, as quad3Facts
+// (made by make_page_facts.mjs).
 
 mergeInto(LibraryManager.library, {
+  $quad3Page__deps: ['$quad3Facts'],
   $quad3Page: {
     // The hidden input holds this one character, so that a soft keyboard's
     // Backspace always has something to delete.
@@ -12,12 +15,16 @@ mergeInto(LibraryManager.library, {
     // No key the program knows has a longer `key` or `code` ("BracketRight"):
     // a longer text is not a key, and is never copied into the program.
     longestKeyText: 12,
-    // At most this many characters of one input or paste become keys: the
-    // field holds six, and the program queues no more than fifteen keys.
-    fieldLength: 6,
+    // At most this many characters of one input become keys: the program
+    // queues no more than fifteen keys.
     longestInput: 16,
     // What takeKey answers for a key the PC swallows.
     swallowedKey: 2,
+    // Web Audio's square wave is band-limited and scaled so that its ripple
+    // peaks at 1, which leaves its RMS at 0.845, where a sound device's plain
+    // square wave has the RMS of its peak: the tones' gain makes up for it,
+    // so that they sound as loud as a sound device's.
+    squareWaveRms: 0.845,
 
     listening: false,
     finished: false,
@@ -61,7 +68,7 @@ mergeInto(LibraryManager.library, {
         if (!AudioContextType) return null;
         quad3Page.audio = new AudioContextType();
         quad3Page.volume = quad3Page.audio.createGain();
-        quad3Page.volume.gain.value = 0.1;
+        quad3Page.volume.gain.value = quad3Facts.toneLevel / quad3Page.squareWaveRms;
         quad3Page.volume.connect(quad3Page.audio.destination);
       }
       if (quad3Page.audio.state === 'suspended') quad3Page.audio.resume();
@@ -245,13 +252,14 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // A paste types at most the field's six characters while the field is
-    // open; at a question it is no answer, and all of it is thrown away.
+    // A paste types at most as many characters as the field holds while the
+    // field is open; at a question it is no answer, and all of it is thrown
+    // away.
     onPaste: function(event) {
       event.preventDefault();
       if (!quad3Page.fieldOpen() || !event.clipboardData) return;
       var text = event.clipboardData.getData('text/plain').slice(0, 64).trim();
-      Array.from(text).slice(0, quad3Page.fieldLength).forEach(quad3Page.sendKey);
+      Array.from(text).slice(0, quad3Facts.fieldLength).forEach(quad3Page.sendKey);
     },
 
     // The soft keyboard comes up for a focused input only when a gesture

@@ -3,16 +3,19 @@
 // is compared with the same fixtures as the other hosts. The tones of a wrong
 // key and a bad key are checked by the oscillators the page starts, against
 // the program's own signals as TONE_TABLE (tests/support/tone_table.cpp)
-// prints them.
-// Usage: node web_session.mjs SITE_DIR FIXTURE_DIR TONE_TABLE
+// prints them, and their loudness against a sound device's level as FACTS
+// (the web build's page_facts.json) has it.
+// Usage: node web_session.mjs SITE_DIR FIXTURE_DIR TONE_TABLE FACTS
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { expectProgramRunning, expectScreen as expectFixture } from './page_session.mjs';
 import { openSite } from '../../support/site_browser.mjs';
 
-const [siteDir, fixtureDir, toneTable] = process.argv.slice(2);
+const [siteDir, fixtureDir, toneTable, factsFile] = process.argv.slice(2);
 const { kNotYesOrNo, kBadKeyChirp } = JSON.parse(execFileSync(toneTable, { encoding: 'utf8' }));
+const { toneLevel } = JSON.parse(readFileSync(factsFile, 'utf8'));
 
 async function expectScreen(page, fixture, edit) {
   await expectFixture(page, fixtureDir, fixture, edit);
@@ -53,6 +56,41 @@ async function expectTones(page, what, tones) {
   assert.equal(await page.evaluate(() => window.quad3Audio.state), 'running', `${what}: audio running`);
   const end = started[started.length - 1].stop;
   await page.waitForFunction((stop) => window.quad3Audio.currentTime >= stop, end);
+}
+
+// Keeps the gain node the page's tones go through as window.quad3Volume.
+function watchVolume() {
+  const { createGain } = BaseAudioContext.prototype;
+  AudioContext.prototype.createGain = function () {
+    window.quad3Volume = createGain.call(this);
+    return window.quad3Volume;
+  };
+}
+
+// The page's tones as loud as a sound device's: Chromium's square wave at
+// each of `frequencies` through the page's gain, rendered apart in `probe`
+// (a page whose oscillators nobody watches), has the level's RMS to within
+// a quarter of a decibel.
+async function expectLoudness(page, probe, frequencies) {
+  const gain = await page.evaluate(() => window.quad3Volume.gain.value);
+  const levels = await probe.evaluate(async ({ gain, frequencies }) => {
+    const rate = 48000;
+    const rms = [];
+    for (const frequency of frequencies) {
+      const context = new OfflineAudioContext(1, rate / 2, rate);
+      const oscillator = new OscillatorNode(context, { type: 'square', frequency });
+      oscillator.connect(new GainNode(context, { gain })).connect(context.destination);
+      oscillator.start();
+      const samples = (await context.startRendering()).getChannelData(0).subarray(rate / 10);
+      rms.push(Math.sqrt(samples.reduce((sum, sample) => sum + sample * sample, 0) / samples.length));
+    }
+    return rms;
+  }, { gain, frequencies });
+  levels.forEach((rms, i) => {
+    const decibels = 20 * Math.log10(rms / toneLevel);
+    assert.ok(Math.abs(decibels) < 0.25,
+              `${frequencies[i]} Hz sounds ${decibels.toFixed(2)} dB from a sound device's level`);
+  });
 }
 
 // The cursor as drawn while the field is open: a block over its cell of the
@@ -159,8 +197,9 @@ async function expectFocusAndNoReload(page) {
   assert.deepEqual(state, { focus: 'typing', marker: true }, 'page kept its focus and was not reloaded');
 }
 
-const { page, url, close } = await openSite(siteDir);
+const { browser, page, url, close } = await openSite(siteDir);
 try {
+  await page.addInitScript(watchVolume);
   await page.goto(url);
   await expectScreen(page, 'introduction');
   await expectProgramRunning(page);
@@ -170,6 +209,9 @@ try {
   // A wrong key at the question: two tones, the question waits on.
   await type(page, ['x']);
   await expectTones(page, 'wrong key', kNotYesOrNo);
+  const signals = [kNotYesOrNo, kBadKeyChirp];
+  await expectLoudness(page, await browser.newPage(),
+                       [...new Set(signals.flat().map((tone) => tone.frequency))]);
   // Ctrl+C is a wrong key too, unless text is selected: then it copies.
   await page.evaluate(() => window.getSelection().selectAllChildren(document.getElementById('screen')));
   await type(page, ['Control+c']);
