@@ -22,7 +22,6 @@ import select
 import shutil
 import statistics
 import struct
-import subprocess
 import sys
 import tempfile
 import termios
@@ -862,7 +861,7 @@ def main_table(bench, results):
     table.add(f"context switches in {IDLE_SECONDS:g} s in the field after a wrong key's chirp, "
               "sound device open (file plugin)", idle["field device"], "–", "–", "–",
               verdict(idle["field device"] == 0, "0"))
-    table.add(f"the same with Debian's stock ALSA configuration, no sound card",
+    table.add("the same with Debian's stock ALSA configuration, no sound card",
               idle["field stock"], "–", "–", "–", verdict(idle["field stock"] == 0, "0"))
 
     echo_q = [e for flow in results["flows"]["quad3"] for e in flow["echo"]]
