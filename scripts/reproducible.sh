@@ -29,6 +29,7 @@ check() { # check DESCRIPTION COMMAND...: runs the command, logs the verdict
 
 # The working tree as it is, committed or not, without what git ignores.
 mkdir "$work/src"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
 (cd "$source" && git ls-files -z --cached --others --exclude-standard |
   xargs -0 sh -c 'for f; do [ -f "$f" ] && printf "%s\0" "$f"; done' sh |
   tar --null -T - -cf -) | tar -xf - -C "$work/src"
@@ -45,8 +46,8 @@ mkdir "$work/src"
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct)}
 echo "reproducible: building the release again in $work/src (umask $mask, TZ=Asia/Kathmandu," \
   "LANG=$language, make -j$again_jobs, the clock 30 days ahead)"
-if ! (cd "$work/src" && umask $mask && unset LC_ALL &&
-  env TZ=Asia/Kathmandu LANG=$language SOURCE_DATE_EPOCH=$epoch \
+if ! (cd "$work/src" && umask "$mask" && unset LC_ALL &&
+  env TZ=Asia/Kathmandu LANG="$language" SOURCE_DATE_EPOCH="$epoch" \
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
   faketime -f +30d make -j"$again_jobs" release DIST="$work/dist") \
   >"$work/build.log" 2>&1; then
@@ -70,12 +71,16 @@ again=$(exe_sum "$work/dist")
 printf '%-36s %s %s\n' quad3.exe "$sum" "$again"
 check "quad3.exe is the same byte for byte" [ "$sum" = "$again" ]
 
-# The release as its user checks it: the sums, and a zip for Windows.
+# The release as its user checks it: the sums, and a zip for Windows. Each
+# check's inner shell expands its own arguments.
+# shellcheck disable=SC2016
 check "sha256sum -c SHA256SUMS passes in the release folder" \
   sh -c 'cd "$1" && sha256sum --quiet -c SHA256SUMS' sh "$work/dist"
 zip=$(echo "$work"/dist/quad3-*-windows-x86_64.zip)
+# shellcheck disable=SC2016
 check "the Windows zip holds exactly LICENSE.txt, README.txt and quad3.exe" \
   sh -c '[ "$(unzip -Z1 "$1" | sort | tr "\n" " ")" = "LICENSE.txt README.txt quad3.exe " ]' sh "$zip"
+# shellcheck disable=SC2016
 check "README.txt and LICENSE.txt in the zip end every line with CR LF" \
   sh -c '! unzip -p "$1" README.txt LICENSE.txt | grep -q "[^$2]\$\|^\$"' sh "$zip" "$(printf '\r')"
 [ "$failures" = 0 ]

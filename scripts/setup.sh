@@ -66,10 +66,11 @@ fi
 [ $# -gt 0 ] || usage
 packages=$(packages_of "$@") || usage
 node_packages=none
-case " $(echo $packages) " in
-  *" +node "*) node_packages=all ;;
-  *" +node-build "*) node_packages=build ;;
-esac
+if printf '%s\n' "$packages" | grep -qx '+node'; then
+  node_packages=all
+elif printf '%s\n' "$packages" | grep -qx '+node-build'; then
+  node_packages=build
+fi
 packages=$(printf '%s\n' "$packages" | grep -vx -e '+node' -e '+node-build' || true)
 if $list; then
   [ -z "$packages" ] || printf '%s\n' "$packages"

@@ -15,13 +15,13 @@ fail() {
   exit 1
 }
 
-# printf formats: the results, the farewell, input that ends at once, and
+# printf %b escapes: the results, the farewell, input that ends at once, and
 # wrong keys, a rub-out and two designs before the input ends, and two
 # designs before the farewell.
 for keys in 'y14.2\r' 'n' '' 'y1X4\b14.2\ry500\r' 'y14.2\ry500\rn'; do
-  printf "$keys" | LC_ALL=C.UTF-8 "$linux" >"$work/linux" 2>"$work/linux.err" ||
+  printf %b "$keys" | LC_ALL=C.UTF-8 "$linux" >"$work/linux" 2>"$work/linux.err" ||
     fail "Linux build failed for '$keys'"
-  printf "$keys" | wine "$windows" >"$work/windows" 2>"$work/windows.err" ||
+  printf %b "$keys" | wine "$windows" >"$work/windows" 2>"$work/windows.err" ||
     fail "Windows build exited $? for '$keys'"
   [ -s "$work/linux" ] || fail "Linux build wrote nothing for '$keys'"
   cmp "$work/linux" "$work/windows" >&2 || {
