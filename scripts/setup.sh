@@ -21,7 +21,7 @@ web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin +node-build
 reproducible @package @windows @web faketime unzip
 test     @run @reproducible clang libclang-rt-14-dev libgtest-dev libgmock-dev
 test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db wine wine64 chromium +node
-test     poppler-utils
+test     poppler-utils clang-format pyflakes3 shellcheck
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
 # run time, but takes the types of its functions from the ALSA headers.
@@ -33,7 +33,8 @@ test     poppler-utils
 # draws its icons with librsvg2-bin. devscripts brings hardening-check; faketime
 # moves the clock of the second build that make reproducible compares. Why
 # poppler-utils: the browser test reads the text of the printed page with
-# pdftotext.
+# pdftotext. clang-format, pyflakes3 and shellcheck are the lints of the C++,
+# the Python and the shell; the JavaScript's (ESLint) is a node package.
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2

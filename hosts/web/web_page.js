@@ -6,6 +6,11 @@
 // What it knows of the program comes from the program's C++, as quad3Facts
 // (made by make_page_facts.mjs).
 
+// What emscripten defines for a library: the way to add one, this one's own
+// object, the runtime's functions it calls and the program's export.
+/* global mergeInto, LibraryManager, quad3Page, Asyncify, callMain, HEAPU16, lengthBytesUTF8 */
+/* global stackAlloc, stackRestore, stackSave, stringToUTF8, UTF8ToString, _quad3_key_down */
+
 mergeInto(LibraryManager.library, {
   $quad3Page__deps: ['$quad3Facts'],
   $quad3Page: {
