@@ -18,16 +18,19 @@ export default [
     languageOptions: { globals: globals.node },
   },
   {
-    // The browser drivers: the functions they hand to the page run there.
-    files: ['tests/hosts/web/*.mjs', 'bench/web_bench.mjs'],
+    // The tests' and benchmarks' modules drive a browser: the functions they
+    // hand to the page run there.
+    files: ['tests/**/*.mjs', 'bench/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
-    files: ['hosts/web/web_page.js'],
+    // The page's scripts, which the browser loads as classic scripts.
+    files: ['hosts/**/*.js'],
+    ignores: ['**/service_worker.js'],
     languageOptions: { sourceType: 'script', globals: globals.browser },
   },
   {
-    files: ['hosts/web/service_worker.js'],
+    files: ['**/service_worker.js'],
     processor: workerTemplate,
     languageOptions: { sourceType: 'script', globals: globals.serviceworker },
   },
