@@ -7,9 +7,11 @@
 // (made by make_page_facts.mjs).
 
 // What emscripten defines for a library: the way to add one, this one's own
-// object, the runtime's functions it calls and the program's export.
-/* global mergeInto, LibraryManager, quad3Page, Asyncify, callMain, HEAPU16, lengthBytesUTF8 */
-/* global stackAlloc, stackRestore, stackSave, stringToUTF8, UTF8ToString, _quad3_key_down */
+// object and the facts', the runtime's functions it calls and the program's
+// export.
+/* global mergeInto, LibraryManager, quad3Page, quad3Facts, Asyncify, callMain, HEAPU16 */
+/* global lengthBytesUTF8, stackAlloc, stackRestore, stackSave, stringToUTF8, UTF8ToString */
+/* global _quad3_key_down */
 
 mergeInto(LibraryManager.library, {
   $quad3Page__deps: ['$quad3Facts'],
