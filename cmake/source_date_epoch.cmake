@@ -25,3 +25,14 @@ endif()
 if(NOT QUAD3_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a number of seconds: ${QUAD3_SOURCE_DATE_EPOCH}")
 endif()
+
+# QUAD3_RELEASE_DATE: that time as a UTC date, the manual's. string(TIMESTAMP)
+# takes SOURCE_DATE_EPOCH from the environment, so without one it is set for
+# that one call.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP QUAD3_RELEASE_DATE "%Y-%m-%d" UTC)
+else()
+  set(ENV{SOURCE_DATE_EPOCH} ${QUAD3_SOURCE_DATE_EPOCH})
+  string(TIMESTAMP QUAD3_RELEASE_DATE "%Y-%m-%d" UTC)
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
