@@ -19,56 +19,39 @@ constexpr std::string_view kHelp =
        quad3 [--format FORMAT] FREQUENCY...
        quad3 -h | --help | --version
 
-Computes the nine dimensions of a three-element cubical quad antenna from its
-centre frequency in MHz: for the reflector, the driven element and the
-director, the full wire length of the loop, the length of one quarter (one
-side), and the distance from the centre of the boom to the spreader holes.
-Without arguments the program draws an 80 x 25 screen in the terminal, and
-the lengths are in feet.
-
-A window of 78 x 23 or more shows all of it; a smaller one shows a notice
-until it is enlarged, and Ctrl+C at the notice leaves with status 1.
+The nine dimensions of a three-element cubical quad antenna for a centre
+frequency in MHz: each element's wire length, quarter (one side) and
+spreader hole from the centre of the boom. Without arguments it draws an
+80 x 25 screen in the terminal, which needs a window of 78 x 23 or more.
 
 Keys:
-  Y or N         answer a question: Y designs a quad, N leaves; any other
-                 key sounds a warning
-  0-9 . / space  type the frequency, 1 to 500 MHz, at most 6 characters;
-                 spaces are skipped, and a / or a second . ends the number
+  Y or N         answer a question: Y designs a quad, N leaves
+  0-9 . / space  type the frequency, 1 to 500 MHz, at most 6 characters
   Backspace      take back the last character
   Enter          accept the frequency
-  any other key  in the field: OUT OF RANGE, and the field starts again
+  Ctrl+C         a wrong key, except at the notice of a window too small
 
 Cut sheets:
-  Given frequencies, the program prints the design of each, in the order
-  given, and exits without touching the terminal. Each length is in feet,
-  as the screen shows it, and in metres, to the millimetre.
-    quad3 14.2 21.2
-  --format FORMAT  text (the default): a table for each frequency
-                   csv: a header row, then a row per element
-                   json: an array with an object per frequency
-                   also --format=FORMAT, before or after the frequencies
+  Given frequencies, it prints the design of each in feet and metres and
+  exits without touching the terminal, as in: quad3 --format csv 14.2 21.2
+  --format FORMAT  text (the default), csv or json; also --format=FORMAT,
+                   before or after the frequencies
   --               ends the options
-  A FREQUENCY is a decimal number of MHz from 1 to 500, such as 14.2. A bad
-  one is named on standard error, the others are still printed.
 
 Scripting:
-  Keys piped into standard input are read one byte per key; a carriage return
-  (\r) is Enter. The end of the input ends the program. When standard output
-  is not a terminal, it gets a record as 25 lines of text per screen: each
-  results screen when it first shows, then the final screen unless it is that
-  one. The live screen goes to the terminal only if standard input is one.
-  Line 25 x (k - 1) + n is line n of the k-th screen written.
+  Piped keys are read one byte per key; a carriage return (\r) is Enter, and
+  the end of the input ends the program. When standard output is not a
+  terminal it gets each results screen as 25 lines of text, then the final
+  screen unless it is that one.
     printf 'y14.2\r' | quad3 | sed -n 7p
 
 Exit status:
-  0  the program ended: N at a question, or the end of piped input; or
-     every cut sheet was printed
-  1  the terminal cannot show the screen (TERM=dumb, or no terminal to draw
-     on), writing the screen or its record failed, the keys could not be
-     read, or a FREQUENCY is not a decimal number from 1 to 500
+  0  N at a question, the end of piped input, or every cut sheet printed
+  1  the terminal cannot show the screen, writing or reading failed, or a
+     FREQUENCY is not a decimal number from 1 to 500
   2  an argument the program does not take
 
-See quad3(1) for more.
+The manual, quad3(1), describes it all: man quad3
 )";
 
 constexpr std::string_view kVersion = "quad3 " QUAD3_VERSION
