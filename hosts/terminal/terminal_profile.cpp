@@ -84,12 +84,12 @@ std::string_view CursorRestoreSequence(const TerminalProfile& profile) {
   return "\x1b[?25h";
 }
 
-std::string CursorShapeSequence(const TerminalProfile& profile, int style) {
+std::string CursorShapeSequence(const TerminalProfile& profile, CursorStyle style) {
   switch (profile.cursorShape) {
     case TerminalProfile::CursorShape::kDecscusr:
-      return "\x1b[" + std::to_string(style) + " q";
+      return "\x1b[" + std::to_string(static_cast<int>(style)) + " q";
     case TerminalProfile::CursorShape::kLinuxConsole:
-      return style == 0 ? "\x1b[?0c" : "\x1b[?6c";
+      return style == CursorStyle::kTerminalsOwn ? "\x1b[?0c" : "\x1b[?6c";
     case TerminalProfile::CursorShape::kFixed:
       break;
   }

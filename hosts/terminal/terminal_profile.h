@@ -43,8 +43,10 @@ TerminalProfile ProfileFromEnvironment();
 
 // Shows the cursor again in the terminal's own shape.
 std::string_view CursorRestoreSequence(const TerminalProfile& profile);
-// Sets the cursor to the terminal's own shape (style 0) or a block (2);
-// empty where the shape is set up on the terminal itself.
-std::string CursorShapeSequence(const TerminalProfile& profile, int style);
+// The cursor shapes the program asks a terminal for, as DECSCUSR numbers them.
+enum class CursorStyle { kTerminalsOwn = 0, kBlock = 2 };
+// Sets the cursor to `style`; empty where the shape is set up on the
+// terminal itself.
+std::string CursorShapeSequence(const TerminalProfile& profile, CursorStyle style);
 
 }  // namespace quad3

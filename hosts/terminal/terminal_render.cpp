@@ -84,9 +84,10 @@ std::string ModesOff(const TerminalProfile& profile, std::size_t count) {
 
 // The model keeps the PC's start-up shape until the program asks for another;
 // that shape stands for the terminal's own, every other one for a block.
-int CursorStyle(const Cursor& cursor) {
+CursorStyle StyleOf(const Cursor& cursor) {
   const Cursor initial;
-  return cursor.start == initial.start && cursor.stop == initial.stop ? 0 : 2;
+  return cursor.start == initial.start && cursor.stop == initial.stop ? CursorStyle::kTerminalsOwn
+                                                                      : CursorStyle::kBlock;
 }
 
 }  // namespace
@@ -227,7 +228,8 @@ void TerminalRenderer::Leave(std::string& out) {
   if (!started_) return;
   // The program's last screen usually gives the cursor back already; the
   // cursor is the last mode switched on, so it is simply left out.
-  const bool cursorGivenBack = display_.cursorVisible == true && display_.cursorStyle == 0;
+  const bool cursorGivenBack =
+      display_.cursorVisible == true && display_.cursorStyle == CursorStyle::kTerminalsOwn;
   const std::size_t modes = TerminalModes(profile_).size();
   out += ModesOff(profile_, cursorGivenBack ? modes - 1 : modes);
   if (display_.cursorBeyondWindow) {
@@ -307,7 +309,7 @@ void TerminalRenderer::PlaceCursor(const Cursor& cursor, std::string& out) {
     return;
   }
   MoveTo({cursor.row, cursor.column}, out);
-  const int style = CursorStyle(cursor);
+  const CursorStyle style = StyleOf(cursor);
   if (display_.cursorStyle != style) out += CursorShapeSequence(profile_, style);
   display_.cursorStyle = style;
   if (display_.cursorVisible != true) out += kShowCursor;

@@ -102,7 +102,7 @@ class TerminalRenderer {
     // Where the terminal's cursor is, when that is known.
     std::optional<Position> at;
     std::optional<bool> cursorVisible;
-    std::optional<int> cursorStyle;
+    std::optional<CursorStyle> cursorStyle;
     // The program shows the cursor where the window does not reach.
     bool cursorBeyondWindow = false;
   };
