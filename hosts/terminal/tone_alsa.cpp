@@ -19,13 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "console/square_wave.h"
+#include "hosts/common/square_wave.h"
 #include "hosts/terminal/private_descriptor.h"
 
 namespace quad3 {
 namespace {
-
-using namespace std::chrono_literals;
 
 // The buffer asked of the device. The longest tone (226.6 ms) fits, so a tone
 // goes in whole the moment it is handed over; the console hands the next one
@@ -134,7 +132,7 @@ class Worker {
 
   void Serve() {
     while (true) {
-      Mail mail = TakeMail();
+      Mail mail = CollectMail();
       if (mail.quit) return;
       if (mail.silence) Stop();
       for (const ScheduledTone& tone : mail.tones) Queue(tone);
@@ -145,7 +143,7 @@ class Worker {
   }
 
   // Everything the program sent meanwhile; its end (or the program's) is the quit.
-  Mail TakeMail() {
+  Mail CollectMail() {
     Mail mail;
     Message message{};
     ssize_t size;
@@ -332,7 +330,7 @@ class SoundDeviceOutput final : public ToneOutput {
     bool reaped = false;
     while (!reaped && std::chrono::steady_clock::now() < deadline) {
       // Its end of the channel closes as it exits; it is reaped a moment later.
-      pollfd channel{TakeMessages() ? channel_ : -1, POLLIN, 0};
+      pollfd channel{ReadWorkerMessages() ? channel_ : -1, POLLIN, 0};
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       poll(&channel, 1, channel.fd < 0 ? 1 : static_cast<int>(std::max<long>(0, left.count())));
@@ -353,7 +351,7 @@ class SoundDeviceOutput final : public ToneOutput {
 
   // A worker that died (a plugin crashed it) makes no more sound either.
   void Update(Duration) override {
-    if (!TakeMessages()) failed_ = true;
+    if (!ReadWorkerMessages()) failed_ = true;
   }
 
   bool Failed() const override { return failed_; }
@@ -366,7 +364,7 @@ class SoundDeviceOutput final : public ToneOutput {
   }
 
   // Reads what the worker said; false once its end of the channel is closed.
-  bool TakeMessages() {
+  bool ReadWorkerMessages() {
     Message message{};
     ssize_t size;
     while ((size = recv(channel_, &message, sizeof message, MSG_DONTWAIT)) > 0) {
