@@ -54,16 +54,16 @@ KeyText Console::PollKey() {
   const bool look = !host_.InputIsKeyboard() || !lastPollWasEmpty_;
   const Duration wait = IdleWait();
   KeyText key;
-  if (look) key = TakeKey(Duration{0});
+  if (look) key = ReadKeyOrExit(Duration{0});
   if (key.empty()) {
     Present();
-    if (wait != Duration{0}) key = TakeKey(wait);
+    if (wait != Duration{0}) key = ReadKeyOrExit(wait);
   }
   lastPollWasEmpty_ = key.empty();
   return key;
 }
 
-KeyText Console::TakeKey(Duration timeout) {
+KeyText Console::ReadKeyOrExit(Duration timeout) {
   KeyText key;
   if (host_.ReadKey(key, timeout) == ReadStatus::kEndOfInput) ExitProgram();
   return key;

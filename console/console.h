@@ -50,7 +50,7 @@ class Console {
 
  private:
   // The host's next key within `timeout`; the end of the input ends the program.
-  KeyText TakeKey(Duration timeout);
+  KeyText ReadKeyOrExit(Duration timeout);
   // How long an empty poll may wait for input.
   Duration IdleWait();
   void Present();

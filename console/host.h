@@ -5,9 +5,7 @@
 // page).
 
 #include <chrono>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/key_text.h"
 #include "console/screen_buffer.h"
@@ -25,12 +23,6 @@ enum class ReadStatus {
 
 // A ReadKey timeout that waits until a key arrives, however long that takes.
 inline constexpr Duration kWaitForever{-1};
-
-// What a host shows instead of the screen while its window cannot hold
-// kDrawnArea, the same on every platform: broken at spaces into lines that
-// fit the window's width (a word wider than the window is cut), and as many
-// of them as its rows hold.
-std::vector<std::string> SizeNotice(WindowSize window);
 
 class Host {
  public:
@@ -53,7 +45,7 @@ class Host {
   // its input into key texts, the PC's keys by the rules of pc_keys.h, and
   // keeps the keys that come while the program is busy, at a keyboard at
   // most kTypeAheadKeys of them in a TypeAheadBuffer; from a pipe or file
-  // every byte is one key (PipedKeys).
+  // every byte is one key.
   virtual ReadStatus ReadKey(KeyText& key, Duration timeout) = 0;
 
   virtual Duration Now() = 0;

@@ -9,7 +9,7 @@
 #include "app/program.h"
 #include "console/colours.h"
 #include "console/screen_buffer.h"
-#include "console/square_wave.h"
+#include "hosts/common/square_wave.h"
 
 namespace {
 

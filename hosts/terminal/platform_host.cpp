@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "hosts/common/host_session.h"
 #include "hosts/terminal/private_descriptor.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/tone_chooser.h"
@@ -81,22 +82,26 @@ std::unique_ptr<Host> MakePlatformHost() {
     SayOnStandardError(kDumbTerminal);
     return nullptr;
   }
-  TerminalStreams streams{.keys = STDIN_FILENO, .screen = STDOUT_FILENO};
-  streams.textClosed = closed.output;
-  if (keysTyped && !outputShown) {
-    // Output redirected at a terminal: the user still types, so the screen
-    // goes to that terminal and only the record to the output. Typing blind
-    // is no use: with no terminal to draw on, nothing is touched.
-    streams.screen = OpenKeyboardTerminal();
-    if (streams.screen < 0) {
-      SayOnStandardError(kNoTerminal);
-      return nullptr;
-    }
-    streams.closeScreen = true;
-    streams.text = STDOUT_FILENO;
-  } else if (!outputShown) {
-    streams.screen = -1;
-    streams.text = STDOUT_FILENO;
+  const Destinations destinations = DestinationsFor(keysTyped, outputShown);
+  TerminalStreams streams{.keys = STDIN_FILENO,
+                          .screen = -1,
+                          .text = destinations.recordOnOutput ? STDOUT_FILENO : -1,
+                          .textClosed = closed.output};
+  switch (destinations.screen) {
+    case Destinations::Screen::kOutput:
+      streams.screen = STDOUT_FILENO;
+      break;
+    case Destinations::Screen::kKeyboard:
+      // With no terminal to draw on, nothing is touched.
+      streams.screen = OpenKeyboardTerminal();
+      if (streams.screen < 0) {
+        SayOnStandardError(kNoTerminal);
+        return nullptr;
+      }
+      streams.closeScreen = true;
+      break;
+    case Destinations::Screen::kNowhere:
+      break;
   }
   return std::make_unique<TerminalHost>(streams, MakeToneOutputChosenOnFirstTone,
                                         ProfileFromEnvironment());

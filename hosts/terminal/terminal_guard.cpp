@@ -89,7 +89,7 @@ struct Shared {
   bool holding = false;
   sigset_t waitMask{};
 };
-Shared g;
+Shared gHandlers;
 
 // The mask of this thread, set by the kernel itself. The C library's
 // wrapper lies in code the rest of the start never touches, and a 64 kB
@@ -132,7 +132,7 @@ void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
 }
 
 void Wake(char event) {
-  if (g.wakeWrite >= 0) (void)!write(g.wakeWrite, &event, 1);
+  if (gHandlers.wakeWrite >= 0) (void)!write(gHandlers.wakeWrite, &event, 1);
 }
 
 // Filled in once, before any handler that reads it is installed.
@@ -170,27 +170,28 @@ void Unblock(int sig) {
 // only as far as the terminal takes it without waiting, when the output
 // descriptor is non-blocking.
 void RestoreFromSignal() {
-  if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
-  if (g.modesOn && g.outputFd >= 0) WriteWithoutWaiting(g.outputFd, g.restore, g.restoreLength);
+  if (gHandlers.rawOn) tcsetattr(gHandlers.inputFd, TCSANOW, &gHandlers.saved);
+  if (gHandlers.modesOn && gHandlers.outputFd >= 0)
+    WriteWithoutWaiting(gHandlers.outputFd, gHandlers.restore, gHandlers.restoreLength);
 }
 
 // Back from a stop: the shell may have changed the settings meanwhile, so
 // they are saved anew before raw mode goes on again.
 void ResumeFromSignal() {
-  if (g.suspended) {
-    if (g.rawOn) tcgetattr(g.inputFd, &g.saved);
-    g.suspended = 0;
+  if (gHandlers.suspended) {
+    if (gHandlers.rawOn) tcgetattr(gHandlers.inputFd, &gHandlers.saved);
+    gHandlers.suspended = 0;
   }
-  if (g.rawOn) {
-    const termios raw = RawFrom(g.saved);
-    tcsetattr(g.inputFd, TCSANOW, &raw);
+  if (gHandlers.rawOn) {
+    const termios raw = RawFrom(gHandlers.saved);
+    tcsetattr(gHandlers.inputFd, TCSANOW, &raw);
   }
   Wake(kResumed);
 }
 
 void OnEndingSignal(int sig) {
   const int savedErrno = errno;
-  if (g.ending == 0) g.ending = sig;
+  if (gHandlers.ending == 0) gHandlers.ending = sig;
   Wake(kEnding);
   errno = savedErrno;
 }
@@ -203,7 +204,7 @@ void OnCrash(int sig) {
 void OnStop(int sig) {
   const int savedErrno = errno;
   RestoreFromSignal();
-  g.suspended = 1;
+  gHandlers.suspended = 1;
   SetDisposition(sig, SIG_DFL);
   Unblock(sig);
   raise(sig);
@@ -229,14 +230,14 @@ void OnResize(int) {
 // Installs `handler` unless the signal was ignored at start (nohup and the
 // like), which is then put back as it was. One call sets the handler and
 // reads the old one; the signals that could come meanwhile are held off.
-void Take(int sig, void (*handler)(int)) {
+void InstallHandler(int sig, void (*handler)(int)) {
   struct sigaction previous {};
   if (SetDisposition(sig, handler, &previous) != 0) return;
   if (previous.sa_handler == SIG_IGN && handler != SIG_IGN) {
     sigaction(sig, &previous, nullptr);
     return;
   }
-  g.previous[g.taken++] = {sig, previous};
+  gHandlers.previous[gHandlers.taken++] = {sig, previous};
 }
 
 // Every signal with a handler of ours but those of a crash, which must never
@@ -279,7 +280,7 @@ std::vector<SignalRule> SignalTable() {
 
 // Only the handlers of a crash go in before the first picture: every other
 // signal the program takes is held off from here until its handler is in
-// (TakeRemainingSignals), so one that comes meanwhile waits for it and then
+// (InstallRemainingHandlers), so one that comes meanwhile waits for it and then
 // finds it. The terminal's settings are only read here; raw mode goes on
 // once every handler that undoes it is in.
 TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore,
@@ -292,61 +293,61 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
   sigset_t found;
   const sigset_t handled = HandledSignals();
   SetSignalMask(SIG_BLOCK, &handled, &found);
-  if (g.active) {
+  if (gHandlers.active) {
     SetSignalMask(SIG_SETMASK, &found, nullptr);
     return;
   }
   owner_ = true;
-  g = Shared{};
-  g.active = true;
-  g.inputFd = inputFd;
-  g.outputFd = outputFd;
-  g.restoreLength = restore.size();
-  std::memcpy(g.restore, restore.data(), g.restoreLength);
-  g.waitMask = found;
-  g.masked = true;
+  gHandlers = Shared{};
+  gHandlers.active = true;
+  gHandlers.inputFd = inputFd;
+  gHandlers.outputFd = outputFd;
+  gHandlers.restoreLength = restore.size();
+  std::memcpy(gHandlers.restore, restore.data(), gHandlers.restoreLength);
+  gHandlers.waitMask = found;
+  gHandlers.masked = true;
   for (const SignalRule& rule : kSignalRules) gRoles[rule.sig] = rule.role;
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) gRoles[sig] = SignalRole::kEnd;
   if (inputFd >= 0 && inputSettings != nullptr) {
-    g.saved = *inputSettings;
-    g.settingsSaved = true;
+    gHandlers.saved = *inputSettings;
+    gHandlers.settingsSaved = true;
   }
   if (inputFd < 0 && outputFd < 0) {
     // Nothing to put back: only a closed pipe or a file-size limit matters.
     for (const SignalRule& rule : kSignalRules) {
-      if (rule.role == SignalRole::kIgnore) Take(rule.sig, SIG_IGN);
+      if (rule.role == SignalRole::kIgnore) InstallHandler(rule.sig, SIG_IGN);
     }
-    g.masked = false;
+    gHandlers.masked = false;
     SetSignalMask(SIG_SETMASK, &found, nullptr);
     return;
   }
   for (const SignalRule& rule : kSignalRules) {
-    if (rule.role == SignalRole::kCrash) Take(rule.sig, OnCrash);
+    if (rule.role == SignalRole::kCrash) InstallHandler(rule.sig, OnCrash);
   }
-  g.pending = true;
+  gHandlers.pending = true;
 }
 
-void TerminalGuard::TakeRemainingSignals() {
-  if (!owner_ || !g.pending) return;
-  g.pending = false;
+void TerminalGuard::InstallRemainingHandlers() {
+  if (!owner_ || !gHandlers.pending) return;
+  gHandlers.pending = false;
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_ = wake[0];
-    g.wakeWrite = wake[1];
+    gHandlers.wakeWrite = wake[1];
   }
   for (const SignalRule& rule : kSignalRules) {
-    if (rule.role != SignalRole::kCrash) Take(rule.sig, HandlerFor(rule.role));
+    if (rule.role != SignalRole::kCrash) InstallHandler(rule.sig, HandlerFor(rule.role));
   }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Take(sig, OnEndingSignal);
-  if (g.settingsSaved) {
-    const termios raw = RawFrom(g.saved);
-    if (tcsetattr(g.inputFd, TCSANOW, &raw) == 0) g.rawOn = 1;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) InstallHandler(sig, OnEndingSignal);
+  if (gHandlers.settingsSaved) {
+    const termios raw = RawFrom(gHandlers.saved);
+    if (tcsetattr(gHandlers.inputFd, TCSANOW, &raw) == 0) gHandlers.rawOn = 1;
   }
   // From now on those handlers run only inside the host's waits, which let
   // them through (waitMask): never in the middle of a write, and no write
   // needs to hold them off.
-  g.holding = true;
-  sigset_t held = g.waitMask;
+  gHandlers.holding = true;
+  sigset_t held = gHandlers.waitMask;
   for (int sig : kHeldSignals) sigaddset(&held, sig);
   SetSignalMask(SIG_SETMASK, &held, nullptr);
 }
@@ -358,16 +359,16 @@ TerminalGuard::~TerminalGuard() {
 // One store to a sig_atomic_t, which a handler sees whole: nothing to hold off.
 void TerminalGuard::SetModesOn(bool on) {
   if (!owner_) return;
-  g.modesOn = on ? 1 : 0;
+  gHandlers.modesOn = on ? 1 : 0;
 }
 
 // Outside the host's waits, where a stop and a return from it are held off:
 // none can turn raw mode on again in between.
 void TerminalGuard::PutTerminalBack() {
   if (!owner_) return;
-  g.modesOn = 0;
-  if (g.rawOn) tcsetattr(g.inputFd, TCSANOW, &g.saved);
-  g.rawOn = 0;
+  gHandlers.modesOn = 0;
+  if (gHandlers.rawOn) tcsetattr(gHandlers.inputFd, TCSANOW, &gHandlers.saved);
+  gHandlers.rawOn = 0;
 }
 
 void TerminalGuard::Release() {
@@ -375,34 +376,34 @@ void TerminalGuard::Release() {
   PutTerminalBack();
   owner_ = false;
   // Handlers gone before the pipe they write to is.
-  for (std::size_t i = g.taken; i > 0; --i) {
-    sigaction(g.previous[i - 1].sig, &g.previous[i - 1].action, nullptr);
+  for (std::size_t i = gHandlers.taken; i > 0; --i) {
+    sigaction(gHandlers.previous[i - 1].sig, &gHandlers.previous[i - 1].action, nullptr);
   }
   if (wakeRead_ >= 0) close(wakeRead_);
-  if (g.wakeWrite >= 0) close(g.wakeWrite);
+  if (gHandlers.wakeWrite >= 0) close(gHandlers.wakeWrite);
   wakeRead_ = -1;
   // The mask as found; a signal held meanwhile comes now, to the dispositions found.
-  const bool masked = g.masked;
-  const sigset_t found = g.waitMask;
-  g = Shared{};
+  const bool masked = gHandlers.masked;
+  const sigset_t found = gHandlers.waitMask;
+  gHandlers = Shared{};
   if (masked) SetSignalMask(SIG_SETMASK, &found, nullptr);
 }
 
 bool TerminalGuard::StopForBackgroundRead() {
-  if (!owner_ || g.inputFd < 0) return false;
-  const pid_t foreground = tcgetpgrp(g.inputFd);
+  if (!owner_ || gHandlers.inputFd < 0) return false;
+  const pid_t foreground = tcgetpgrp(gHandlers.inputFd);
   if (foreground <= 0 || foreground == getpgrp()) return false;
-  const bool taken = std::any_of(g.previous, g.previous + g.taken,
+  const bool taken = std::any_of(gHandlers.previous, gHandlers.previous + gHandlers.taken,
                                  [](const Shared::Previous& p) { return p.sig == SIGTTIN; });
   return taken && kill(getpid(), SIGTTIN) == 0;
 }
 
 const sigset_t* TerminalGuard::waitMask() const {
-  return owner_ && g.holding ? &g.waitMask : nullptr;
+  return owner_ && gHandlers.holding ? &gHandlers.waitMask : nullptr;
 }
 
 int TerminalGuard::EndingSignal() const {
-  return owner_ ? g.ending : 0;
+  return owner_ ? gHandlers.ending : 0;
 }
 
 void TerminalGuard::EndBy(int sig) {
@@ -410,7 +411,7 @@ void TerminalGuard::EndBy(int sig) {
   RaiseAgain(sig);
 }
 
-TerminalEvents TerminalGuard::TakeEvents() {
+TerminalEvents TerminalGuard::DrainEvents() {
   TerminalEvents events;
   if (wakeRead_ < 0) return events;
   char bytes[64];

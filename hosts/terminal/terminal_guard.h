@@ -60,7 +60,7 @@ class TerminalGuard {
   // active at a time; a second one leaves signals alone. A `restore` longer
   // than kMaxRestoreLength throws std::length_error before anything is changed.
   // With a terminal, only the handlers of a crash go in here; every other
-  // signal is held off until TakeRemainingSignals. `inputSettings`, when
+  // signal is held off until InstallRemainingHandlers. `inputSettings`, when
   // given, are the input terminal's settings as the caller read them.
   TerminalGuard(int inputFd, int outputFd, std::string_view restore,
                 const termios* inputSettings = nullptr);
@@ -71,7 +71,7 @@ class TerminalGuard {
   // Installs the rest of the handlers, then raw mode; called right after the
   // first write to the terminal (which then need not wait for some fifty
   // system calls) and before any wait. Idempotent.
-  void TakeRemainingSignals();
+  void InstallRemainingHandlers();
 
   // Whether the output terminal's modes are on, so a signal must switch them off.
   void SetModesOn(bool on);
@@ -91,7 +91,7 @@ class TerminalGuard {
   // The read end of the wake-up pipe, or -1 when no handler can write to it.
   int wakeFd() const { return wakeRead_; }
   // Drains the wake-up pipe.
-  TerminalEvents TakeEvents();
+  TerminalEvents DrainEvents();
 
   // The signal of the kEnd role that asked the program to end, or 0.
   int EndingSignal() const;

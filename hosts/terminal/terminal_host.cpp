@@ -77,19 +77,21 @@ TerminalHost::Streams::Streams(const TerminalStreams& streams)
 
 TerminalHost::TerminalHost(const TerminalStreams& streams, const ToneOutputFactory& makeTones,
                            const TerminalProfile& profile)
-    : streams_(streams),
+    : HostSession(streams.screen >= 0, streams.text >= 0),
+      streams_(streams),
       profile_(profile),
       guard_(streams_.inputTty ? streams_.in : -1, streams_.outputTty ? streams_.screenOut : -1,
              SignalRestoreSequence(profile), streams_.inputTty ? &streams_.keySettings : nullptr),
       wait_{MakeByteInput(streams_.inputTty)},
-      recordError_(streams_.text >= 0 && streams.textClosed ? EBADF : 0),
       tones_(makeTones(streams_.out, bell_)) {
-  if (streams_.outputTty) TakeWindowSize();
+  // The record is lost, which is a failed write.
+  if (streams_.text >= 0 && streams.textClosed) record().Failed(EBADF);
+  if (streams_.outputTty) ReadWindowSize();
 }
 
-void TerminalHost::TakeWindowSize() {
-  notice_.window = WindowOf(streams_.out);
-  renderer_.SetWindow(notice_.window);
+void TerminalHost::ReadWindowSize() {
+  window_ = WindowOf(streams_.out);
+  renderer_.SetWindow(window_);
 }
 
 void TerminalHost::MarkModes() {
@@ -111,33 +113,26 @@ void TerminalHost::Clear() {
   renderer_.Clear();
 }
 
-void TerminalHost::Show(const Screen& screen) {
-  if (!streams_.outputTty) return;
-  latest_ = screen;
-  Present();
+void TerminalHost::DrawScreen(const Screen& screen) {
+  renderer_.Render(screen, pending_);
+  MarkModes();
 }
 
-void TerminalHost::Present() {
-  if (!HoldsDrawnArea(notice_.window)) {
-    if (!notice_.shown) renderer_.RenderNotice(SizeNotice(notice_.window), pending_);
-    notice_.shown = true;
-  } else if (latest_) {
-    renderer_.Render(*latest_, pending_);
-  }
+void TerminalHost::DrawNotice(const std::vector<std::string>& lines) {
+  renderer_.RenderNotice(lines, pending_);
   MarkModes();
 }
 
 void TerminalHost::HandleSignalEvents(bool woken) {
-  TerminalEvents events = woken ? guard_.TakeEvents() : TerminalEvents{};
+  TerminalEvents events = woken ? guard_.DrainEvents() : TerminalEvents{};
   events.resized |= std::exchange(wait_.missedEvents.resized, false);
   events.resumed |= std::exchange(wait_.missedEvents.resumed, false);
   if (!events.resized && !events.resumed) return;
   if (!streams_.outputTty) return;
-  TakeWindowSize();
+  ReadWindowSize();
   if (!renderer_.started()) return;
   renderer_.Redraw(pending_);
-  notice_.shown = false;
-  Present();
+  Redraw();
   Flush();
 }
 
@@ -147,7 +142,7 @@ void TerminalHost::EndIfSignalled() {
 
 void TerminalHost::Flush() {
   if (pending_.empty()) return;
-  if (writeError_ == 0) writeError_ = WriteOut(streams_.screenOut, pending_);
+  if (!screenFailed()) ScreenFailed(WriteOut(streams_.screenOut, pending_));
   pending_.clear();
 }
 
@@ -158,7 +153,7 @@ int TerminalHost::WriteOut(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     const int error = errno;
-    guard_.TakeRemainingSignals();
+    guard_.InstallRemainingHandlers();
     EndIfSignalled();
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -175,7 +170,7 @@ void TerminalHost::WaitWritable(int fd) {
   pollfd fds[2] = {{fd, POLLOUT, 0}, {guard_.wakeFd(), POLLIN, 0}};
   if (ppoll(fds, 2, nullptr, nullptr) > 0 && fds[1].revents != 0) {
     // Redrawing now would start another write inside this one.
-    const TerminalEvents events = guard_.TakeEvents();
+    const TerminalEvents events = guard_.DrainEvents();
     wait_.missedEvents.resized |= events.resized;
     wait_.missedEvents.resumed |= events.resumed;
   }
@@ -187,12 +182,11 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
   const bool forever = timeout < Duration{0};
   const Duration deadline = Now() + timeout;
   for (bool looked = false;; looked = true) {
-    if (notice_.left) return ReadStatus::kEndOfInput;
-    key = wait_.keys->Take(Now());
+    if (leftAtNotice()) return ReadStatus::kEndOfInput;
+    key = wait_.keys->NextKey(Now());
     if (!key.empty()) return ReadStatus::kOk;
     // Nobody can see the screen any more: end as at the end of the input.
-    if (wait_.inputEnded || (writeError_ != 0 && streams_.outputTty))
-      return ReadStatus::kEndOfInput;
+    if (wait_.inputEnded || (screenFailed() && streams_.outputTty)) return ReadStatus::kEndOfInput;
     if (looked && !forever && Now() >= deadline) return ReadStatus::kOk;
     std::optional<Duration> until;
     if (!forever) until = deadline;
@@ -208,7 +202,7 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
 void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   const bool watchInput = wanted > 0 && !wait_.inputEnded;
   // A record waiting behind a slow reader goes out as the reader takes it.
-  const bool watchRecord = !record_.empty();
+  const bool watchRecord = !record().waiting().empty();
   // A sound device that fails is heard of at once, so the bell standing in
   // for it rings with the key and not when the tone's time is up.
   const int toneNews = tones_ ? tones_->NewsFd() : -1;
@@ -220,7 +214,7 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   if (until) wait = ToTimespec(*until - Now());
   // A wait lets signals through, so their handlers go in first; a mere look
   // for keys typed ahead, before the first picture, keeps them held off.
-  if (!until || wait.tv_sec != 0 || wait.tv_nsec != 0) guard_.TakeRemainingSignals();
+  if (!until || wait.tv_sec != 0 || wait.tv_nsec != 0) guard_.InstallRemainingHandlers();
   // Stops, resumes and resizes are let through here, while nothing is half written.
   const int ready = ppoll(fds, 4, until ? &wait : nullptr, guard_.waitMask());
   // Interrupted: a handler ran, and has left word in the pipe.
@@ -231,17 +225,13 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   char bytes[256];
   const ssize_t count = read(streams_.in, bytes, std::min(sizeof bytes, wanted));
   if (count > 0) {
-    // Nobody answers a question they cannot see, but Ctrl+C at the notice
-    // leaves; a script's keys are all kept.
-    if (notice_.shown && streams_.inputTty) {
-      if (std::string_view(bytes, static_cast<std::size_t>(count)).find('\x03') !=
-          std::string_view::npos) {
-        notice_.left = true;
-        wait_.inputEnded = true;
-      }
+    const std::string_view typed(bytes, static_cast<std::size_t>(count));
+    // A script's keys are all kept.
+    if (streams_.inputTty && KeyAtNotice(typed.find('\x03') != std::string_view::npos)) {
+      wait_.inputEnded = leftAtNotice();
       return;
     }
-    wait_.keys->Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Now());
+    wait_.keys->Feed(typed, Now());
     return;
   }
   const int error = count == 0 ? 0 : errno;
@@ -251,7 +241,7 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
   // 0 is the end of a pipe or file, EIO a terminal that hung up; anything
   // else (a directory, a descriptor not open for reading) a failure.
   wait_.inputEnded = true;
-  if (error != 0 && !(error == EIO && streams_.inputTty)) readError_ = error;
+  if (error != 0 && !(error == EIO && streams_.inputTty)) KeysFailed(error);
 }
 
 void TerminalHost::AfterWake(bool woken) {
@@ -293,102 +283,90 @@ void TerminalHost::SilenceTone() {
   if (tones_) tones_->Silence();
 }
 
-// Where the output is not the screen, the record is written at once with
-// keys from a script (which then simply wait for it); behind a live screen it
-// waits in the program and goes out in the host's waits, so that a reader
-// that stopped reading holds up neither the screen nor the keys.
-void TerminalHost::Record(const Screen& screen) {
-  // Leaving the notice is no answer, so the final screen is not kept.
-  if (streams_.text < 0 || recordError_ != 0 || notice_.left) return;
-  record_ += PlainText(screen, profile_);
-  if (!streams_.outputTty) WriteRecord();
-}
-
-void TerminalHost::RecordFailed(int error) {
-  if (recordError_ == 0) recordError_ = error;
-  record_.clear();
+std::string TerminalHost::RecordText(const Screen& screen) const {
+  return PlainText(screen, profile_);
 }
 
 // At most PIPE_BUF bytes at a time, and only once poll says there is room:
 // a pipe then takes them whole, so the blocking descriptor never blocks.
 void TerminalHost::WriteRecordWithoutWaiting() {
-  while (!record_.empty()) {
+  RecordQueue& record = this->record();
+  while (!record.waiting().empty()) {
     pollfd room{streams_.text, POLLOUT, 0};
     if (poll(&room, 1, 0) != 1) return;
     if ((room.revents & POLLOUT) == 0) {
-      if ((room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) RecordFailed(EPIPE);
+      if ((room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) record.Failed(EPIPE);
       return;
     }
+    const std::string_view text = record.waiting();
     const ssize_t written =
-        write(streams_.text, record_.data(), std::min<std::size_t>(record_.size(), PIPE_BUF));
+        write(streams_.text, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
     if (written > 0) {
-      record_.erase(0, static_cast<std::size_t>(written));
+      record.Written(static_cast<std::size_t>(written));
     } else if (written == 0 || (errno != EINTR && errno != EAGAIN)) {
-      RecordFailed(written < 0 ? errno : EIO);
+      record.Failed(written < 0 ? errno : EIO);
     } else {
       return;
     }
   }
 }
 
-void TerminalHost::WriteRecord() {
-  if (const int error = WriteOut(streams_.text, record_)) RecordFailed(error);
-  record_.clear();
+SystemError TerminalHost::WriteRecordText(std::string_view text) {
+  return static_cast<SystemError>(WriteOut(streams_.text, text));
 }
 
-int TerminalHost::Finish(const Screen& screen) {
-  if (streams_.outputTty) Show(screen);
+std::string TerminalHost::Reason(SystemError error) const {
+  return std::strerror(static_cast<int>(error));
+}
+
+bool TerminalHost::ReaderWentAway(SystemError error) const {
+  return error == EPIPE;
+}
+
+void TerminalHost::SayOnStandardError(std::string_view message) {
+  quad3::SayOnStandardError(message);
+}
+
+void TerminalHost::GiveDisplayBack() {
   ending_.finished = true;
-  Teardown();
-  // Leaving the notice: the terminal could not show the screen.
-  return notice_.left ? 1 : ending_.status;
+  PutDisplayBack();
 }
 
-// Said while a file-size limit still makes a write fail instead of ending the program.
-void TerminalHost::ReportFailures() {
-  const int writeError = writeError_ != 0 ? writeError_ : recordError_;
-  if (writeError != 0) ending_.status = 1;
-  // A reader that has gone away needs no telling.
-  if (writeError != 0 && writeError != EPIPE) {
-    SayOnStandardError(std::string("quad3: cannot write the screen: ") + std::strerror(writeError) +
-                       "\n");
-  }
-  if (readError_ != 0) {
-    ending_.status = 1;
-    SayOnStandardError(std::string("quad3: cannot read the keys: ") + std::strerror(readError_) +
-                       "\n");
-  }
+// The signal dispositions go after the record, the held signals waiting
+// until all of it is done, still under the settings that keep a closed pipe
+// or a file-size limit from ending the program. The sound goes last: the
+// terminal is never kept waiting for a device.
+void TerminalHost::LetGo() {
+  if (ending_.done) return;
+  ending_.done = true;
+  guard_.Release();
+  tones_.reset();
+}
+
+void TerminalHost::Teardown() {
+  PutDisplayBack();
+  LetGo();
 }
 
 // Modes off in reverse order and the prompt's line made ready, then the
 // input settings as they were saved, before the rest of the record: a
 // reader that holds it up holds up no terminal, and the keys that end the
-// program work there again. The signal dispositions go after it, the held
-// signals waiting until all of it is done. The sound goes last: the
-// terminal is never kept waiting for a device.
-void TerminalHost::Teardown() {
-  if (ending_.done) return;
-  ending_.done = true;
+// program work there again.
+void TerminalHost::PutDisplayBack() {
+  if (ending_.displayGivenBack) return;
+  ending_.displayGivenBack = true;
   if (renderer_.started()) {
     renderer_.Leave(pending_);
     if (!ending_.finished) {
       // Not our own exit (an exception): keep the drawing above what follows.
       pending_ += kParkBelowScreen;
-    } else if (notice_.shown) {
+    } else if (noticeShown()) {
       // The shell's prompt goes below the notice, not after it.
       pending_ += "\r\n";
     }
   }
   Flush();
   guard_.PutTerminalBack();
-  // Still under the signal settings that keep a closed pipe or a file-size
-  // limit from ending the program.
-  if (ending_.finished) {
-    if (recordError_ == 0) WriteRecord();
-    ReportFailures();
-  }
-  guard_.Release();
-  tones_.reset();
 }
 
 }  // namespace quad3

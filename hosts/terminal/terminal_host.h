@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "console/host.h"
-#include "console/type_ahead.h"
+#include "hosts/common/byte_input.h"
+#include "hosts/common/host_session.h"
 #include "hosts/terminal/terminal_guard.h"
 #include "hosts/terminal/terminal_profile.h"
 #include "hosts/terminal/terminal_render.h"
@@ -51,25 +52,20 @@ TerminalStreams StreamsFor(int inputFd, int outputFd);
 // left to be told.
 void SayOnStandardError(std::string_view message);
 
-class TerminalHost : public Host {
+class TerminalHost final : public HostSession {
  public:
   // The locale and TERM decide the profile unless one is given.
   TerminalHost(const TerminalStreams& streams, const ToneOutputFactory& makeTones,
                const TerminalProfile& profile = ProfileFromEnvironment());
   ~TerminalHost() override;
-  TerminalHost(const TerminalHost&) = delete;
-  TerminalHost& operator=(const TerminalHost&) = delete;
 
   bool InputIsKeyboard() const override;
   void Clear() override;
-  void Show(const Screen& screen) override;
   ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override;
   void WaitUntil(Duration time) override;
   void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override;
-  void Record(const Screen& screen) override;
-  int Finish(const Screen& screen) override;
 
  private:
   // Closes a descriptor the host opened when it goes.
@@ -102,20 +98,12 @@ class TerminalHost : public Host {
     // Resizes and returns from a stop seen while a write waited, handled after it.
     TerminalEvents missedEvents{};
   };
-  // While the window cannot hold the drawing, only the size notice shows.
-  struct Notice {
-    WindowSize window;
-    bool shown = false;
-    // Ctrl+C was typed at the notice: the program ends with status 1.
-    bool left = false;
-  };
   // How far the way out has come.
   struct Ending {
     // Whether the signal handlers were told there are modes to switch off.
     bool modesMarked = false;
     bool finished = false;
-    // What Finish returns.
-    int status = 0;
+    bool displayGivenBack = false;
     bool done = false;
   };
   // The bell goes into the screen's own buffer, on this thread, so that it
@@ -126,8 +114,17 @@ class TerminalHost : public Host {
     std::string& pending;
   };
 
-  // Draws the latest picture, or the size notice while the window is too small.
-  void Present();
+  std::optional<WindowSize> WindowToDraw() override { return window_; }
+  void DrawScreen(const Screen& screen) override;
+  void DrawNotice(const std::vector<std::string>& lines) override;
+  std::string RecordText(const Screen& screen) const override;
+  SystemError WriteRecordText(std::string_view text) override;
+  void GiveDisplayBack() override;
+  void LetGo() override;
+  std::string Reason(SystemError error) const override;
+  bool ReaderWentAway(SystemError error) const override;
+  void SayOnStandardError(std::string_view message) override;
+
   // One wait for input, a signal or `until` (none: for good). Reads at most
   // `wanted` bytes of input into the type-ahead; 0 leaves the input alone.
   void Pump(std::optional<Duration> until, std::size_t wanted);
@@ -149,14 +146,10 @@ class TerminalHost : public Host {
   void MarkModes();
   // Writes as much of the record as the output takes without waiting.
   void WriteRecordWithoutWaiting();
-  // Writes the rest of the record, waiting for the output as long as it takes.
-  void WriteRecord();
-  // Keeps the first failure to write the record; nothing more goes there.
-  void RecordFailed(int error);
-  // Says on standard error what could not be written or read, and sets the status.
-  void ReportFailures();
   // The window's size, read afresh from the terminal.
-  void TakeWindowSize();
+  void ReadWindowSize();
+  // The terminal as it was found; safe to call twice.
+  void PutDisplayBack();
   // Everything switched on, switched off again; safe to call twice.
   void Teardown();
 
@@ -167,17 +160,7 @@ class TerminalHost : public Host {
   TerminalRenderer renderer_{profile_};
   // Bytes for the screen, waiting for the next flush.
   std::string pending_;
-  std::optional<Screen> latest_;
-  Notice notice_;
-  // Why the first write that failed did (errno), or 0. Nothing more goes to
-  // the screen after it failed.
-  int writeError_ = 0;
-  // The record's text not yet written.
-  std::string record_;
-  // Why the record could not be written (errno), or 0: nothing more goes there.
-  int recordError_ = 0;
-  // Why the keys could not be read (errno), or 0.
-  int readError_ = 0;
+  WindowSize window_;
   Ending ending_;
   Bell bell_{pending_};
   // Declared after what it rings.

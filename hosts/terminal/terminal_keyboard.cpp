@@ -9,9 +9,9 @@ void TerminalKeyboard::Feed(std::string_view bytes, std::chrono::nanoseconds now
   Collect(now);
 }
 
-KeyText TerminalKeyboard::Take(std::chrono::nanoseconds now) {
+KeyText TerminalKeyboard::NextKey(std::chrono::nanoseconds now) {
   Collect(now);
-  return keys_.Take();
+  return keys_.Pop();
 }
 
 void TerminalKeyboard::Collect(std::chrono::nanoseconds now) {

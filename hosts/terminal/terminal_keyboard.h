@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/type_ahead.h"
+#include "hosts/common/byte_input.h"
 #include "hosts/terminal/key_decoder.h"
 
 namespace quad3 {
@@ -18,7 +19,7 @@ class TerminalKeyboard final : public ByteInput {
   explicit TerminalKeyboard(std::size_t capacity = kTypeAheadKeys) : keys_(capacity) {}
 
   void Feed(std::string_view bytes, std::chrono::nanoseconds now) override;
-  KeyText Take(std::chrono::nanoseconds now) override;
+  KeyText NextKey(std::chrono::nanoseconds now) override;
   std::optional<std::chrono::nanoseconds> Deadline() const override { return decoder_.Deadline(); }
   // Each byte gives at most one key.
   std::size_t Room() const override { return keys_.Room(); }

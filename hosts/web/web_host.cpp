@@ -60,15 +60,16 @@ class WebHost final : public Host {
 
   // What quad3_key_down answers: no key of the program's, a key, or a key
   // the PC itself swallows (which the page may put to a use of its own).
-  enum Taken : int { kNotTaken = 0, kTaken = 1, kSwallowed = 2 };
+  enum KeyFate : int { kNotTheProgramsKey = 0, kQueued = 1, kSwallowed = 2 };
 
-  Taken Take(const KeyEvent& event) {
+  // Queues the key of a key press for the program.
+  KeyFate Press(const KeyEvent& event) {
     const KeyText key = KeyTextForEvent(event);
-    if (key.empty()) return kNotTaken;
+    if (key.empty()) return kNotTheProgramsKey;
     KeyText passed = PassedByPc(key);
-    const Taken taken = passed.empty() ? kSwallowed : kTaken;
+    const KeyFate fate = passed.empty() ? kSwallowed : kQueued;
     keys_.Push(std::move(passed));
-    return taken;
+    return fate;
   }
 
   bool InputIsKeyboard() const override { return true; }
@@ -92,11 +93,11 @@ class WebHost final : public Host {
 
   // A key the PC swallows wakes the wait too; waiting for good goes on.
   ReadStatus ReadKey(KeyText& key, Duration timeout) override {
-    key = keys_.Take();
+    key = keys_.Pop();
     while (key.empty() && timeout != Duration{0}) {
       SaySpoken();
       quad3_wait_for_key(timeout < Duration{0} ? -1.0 : Milliseconds(timeout));
-      key = keys_.Take();
+      key = keys_.Pop();
       if (timeout > Duration{0}) break;
     }
     return ReadStatus::kOk;
@@ -178,7 +179,7 @@ std::unique_ptr<Host> MakePlatformHost() {
 // Called by the page for every keydown, with the event's modifier keys as
 // they are held (0 or 1) and whether text is selected; not 0 when the key is
 // the program's, so the page keeps the browser from acting on it as well
-// (WebHost::Taken).
+// (WebHost::KeyFate).
 extern "C" EMSCRIPTEN_KEEPALIVE int quad3_key_down(const char* key, const char* code, int shift,
                                                    int ctrl, int alt, int meta, int altGraph,
                                                    int textSelected) {
@@ -194,5 +195,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quad3_key_down(const char* key, const char* 
       .altGraph = altGraph != 0,
       .textSelected = textSelected != 0,
   };
-  return activeHost->Take(event);
+  return activeHost->Press(event);
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
-namespace quad3::windows {
+namespace quad3 {
 namespace {
 
 // Everything the handlers need, set before they are installed.
@@ -105,7 +105,7 @@ HANDLE ConsoleGuard::wakeEvent() const {
   return owner_ ? saved.wake : nullptr;
 }
 
-int ConsoleGuard::TakeCtrlC() {
+int ConsoleGuard::DrainCtrlC() {
   return owner_ ? saved.ctrlC.exchange(0) : 0;
 }
 
@@ -113,4 +113,4 @@ DWORD ConsoleGuard::savedCursorSize() const {
   return saved.cursor.dwSize;
 }
 
-}  // namespace quad3::windows
+}  // namespace quad3

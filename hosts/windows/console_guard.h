@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace quad3::windows {
+namespace quad3 {
 
 class ConsoleGuard {
  public:
@@ -26,7 +26,7 @@ class ConsoleGuard {
   // Set when the control handler turned Ctrl+C into a key.
   HANDLE wakeEvent() const;
   // How many Ctrl+C the handler turned into keys since the last call.
-  int TakeCtrlC();
+  int DrainCtrlC();
   // The cursor's size as found, in percent of the cell.
   DWORD savedCursorSize() const;
 
@@ -34,4 +34,4 @@ class ConsoleGuard {
   bool owner_ = false;
 };
 
-}  // namespace quad3::windows
+}  // namespace quad3

@@ -3,13 +3,13 @@
 #include <optional>
 #include <utility>
 
-namespace quad3::windows {
+namespace quad3 {
 namespace {
 
 int ModifiersOf(std::uint32_t controlState) {
-  return ModifiersHeld((controlState & state::kShift) != 0,
-                       (controlState & (state::kLeftCtrl | state::kRightCtrl)) != 0,
-                       (controlState & (state::kLeftAlt | state::kRightAlt)) != 0);
+  return ModifiersHeld((controlState & control_state::kShift) != 0,
+                       (controlState & (control_state::kLeftCtrl | control_state::kRightCtrl)) != 0,
+                       (controlState & (control_state::kLeftAlt | control_state::kRightAlt)) != 0);
 }
 
 constexpr std::pair<std::uint16_t, NamedKey> kNamedKeys[] = {
@@ -77,4 +77,4 @@ KeyText KeyForConsoleEvent(const ConsoleKeyEvent& event) {
   return PassedByPc(KeyForEvent(event));
 }
 
-}  // namespace quad3::windows
+}  // namespace quad3

@@ -7,7 +7,7 @@
 
 #include "console/pc_keys.h"
 
-namespace quad3::windows {
+namespace quad3 {
 
 // Win32 values the mapping reads, as documented for KEY_EVENT_RECORD
 // (wincon.h) and the virtual-key codes (winuser.h). The host checks them
@@ -35,13 +35,13 @@ inline constexpr std::uint16_t kF1 = 0x70;
 inline constexpr std::uint16_t kF12 = 0x7B;
 }  // namespace vk
 
-namespace state {
+namespace control_state {
 inline constexpr std::uint32_t kRightAlt = 0x0001;
 inline constexpr std::uint32_t kLeftAlt = 0x0002;
 inline constexpr std::uint32_t kRightCtrl = 0x0004;
 inline constexpr std::uint32_t kLeftCtrl = 0x0008;
 inline constexpr std::uint32_t kShift = 0x0010;
-}  // namespace state
+}  // namespace control_state
 
 // The fields of one KEY_EVENT_RECORD.
 struct ConsoleKeyEvent {
@@ -57,4 +57,4 @@ struct ConsoleKeyEvent {
 // presses, keys the PC does not pass on and characters outside code page 437.
 KeyText KeyForConsoleEvent(const ConsoleKeyEvent& event);
 
-}  // namespace quad3::windows
+}  // namespace quad3

@@ -10,7 +10,7 @@
 namespace quad3 {
 
 std::unique_ptr<Host> MakePlatformHost() {
-  return std::make_unique<windows::WindowsHost>();
+  return std::make_unique<WindowsHost>();
 }
 
 void UseBinaryStandardStreams() {

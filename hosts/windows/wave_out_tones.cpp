@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/square_wave.h"
+#include "hosts/common/square_wave.h"
 
-namespace quad3::windows {
+namespace quad3 {
 namespace {
 
 // How long leaving waits for the worker to let go of the device; a driver
@@ -297,4 +297,4 @@ void WaveOutTones::Silence() {
   if (worker_) worker_->Silence();
 }
 
-}  // namespace quad3::windows
+}  // namespace quad3

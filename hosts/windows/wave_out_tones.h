@@ -8,7 +8,7 @@
 
 #include "console/host.h"
 
-namespace quad3::windows {
+namespace quad3 {
 
 class WaveOutTones {
  public:
@@ -31,4 +31,4 @@ class WaveOutTones {
   std::unique_ptr<Worker> worker_;
 };
 
-}  // namespace quad3::windows
+}  // namespace quad3

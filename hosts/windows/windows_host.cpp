@@ -13,11 +13,12 @@
 #include "console/colours.h"
 #include "console/cp437.h"
 #include "console/type_ahead.h"
+#include "hosts/common/byte_input.h"
 #include "hosts/windows/console_guard.h"
 #include "hosts/windows/console_keys.h"
 #include "hosts/windows/wave_out_tones.h"
 
-namespace quad3::windows {
+namespace quad3 {
 
 // The key mapping is written without <windows.h>; these are the values it assumed.
 static_assert(vk::kBack == VK_BACK && vk::kTab == VK_TAB && vk::kReturn == VK_RETURN);
@@ -27,9 +28,11 @@ static_assert(vk::kEnd == VK_END && vk::kHome == VK_HOME && vk::kLeft == VK_LEFT
 static_assert(vk::kUp == VK_UP && vk::kRight == VK_RIGHT && vk::kDown == VK_DOWN);
 static_assert(vk::kInsert == VK_INSERT && vk::kDelete == VK_DELETE);
 static_assert(vk::kF1 == VK_F1 && vk::kF12 == VK_F12);
-static_assert(state::kRightAlt == RIGHT_ALT_PRESSED && state::kLeftAlt == LEFT_ALT_PRESSED);
-static_assert(state::kRightCtrl == RIGHT_CTRL_PRESSED && state::kLeftCtrl == LEFT_CTRL_PRESSED);
-static_assert(state::kShift == SHIFT_PRESSED);
+static_assert(control_state::kRightAlt == RIGHT_ALT_PRESSED &&
+              control_state::kLeftAlt == LEFT_ALT_PRESSED);
+static_assert(control_state::kRightCtrl == RIGHT_CTRL_PRESSED &&
+              control_state::kLeftCtrl == LEFT_CTRL_PRESSED);
+static_assert(control_state::kShift == SHIFT_PRESSED);
 // A console cell's attribute is the PC's.
 static_assert(FOREGROUND_BLUE == 1 && FOREGROUND_GREEN == 2 && FOREGROUND_RED == 4 &&
               FOREGROUND_INTENSITY == 8 && BACKGROUND_BLUE == 16);
@@ -62,9 +65,6 @@ HANDLE OpenConsoleScreen() {
   return screen == INVALID_HANDLE_VALUE ? nullptr : screen;
 }
 
-// Where the screen and the record go, as on Linux: the console shows the
-// screen whenever the keys come from it or the output goes to it; output
-// that is not the console gets the record of the session as text.
 struct Streams {
   HANDLE screen = nullptr;  // a console's screen buffer, or null
   bool ownScreen = false;   // opened here, closed at the end
@@ -72,10 +72,18 @@ struct Streams {
 };
 
 Streams ChooseStreams(HANDLE output, bool keysTyped) {
-  if (IsConsole(output)) return {output, false, nullptr};
-  if (!keysTyped) return {nullptr, false, output};
-  const HANDLE screen = OpenConsoleScreen();
-  return {screen, screen != nullptr, output};
+  const Destinations destinations = DestinationsFor(keysTyped, IsConsole(output));
+  const HANDLE text = destinations.recordOnOutput ? output : nullptr;
+  switch (destinations.screen) {
+    case Destinations::Screen::kOutput:
+      return {output, false, text};
+    case Destinations::Screen::kKeyboard:
+      if (const HANDLE screen = OpenConsoleScreen()) return {screen, true, text};
+      break;
+    case Destinations::Screen::kNowhere:
+      break;
+  }
+  return {nullptr, false, text};
 }
 
 // The visible part of the console's buffer.
@@ -205,25 +213,6 @@ DWORD WriteAll(HANDLE out, std::string_view text) {
   return 0;
 }
 
-// Exit status 1 for a screen that could not be written, said on standard
-// error unless the reader of a pipe has simply gone.
-int FailedWrite(DWORD error) {
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) return 1;
-  char reason[256] = "error";
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, reason, sizeof reason, nullptr);
-  std::string message = "quad3: cannot write the screen: " + std::string(reason, length);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
-    message.pop_back();
-  }
-  message += '\n';
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
-            &written, nullptr);
-  return 1;
-}
-
 ConsoleKeyEvent EventOf(const KEY_EVENT_RECORD& record) {
   return {record.bKeyDown != FALSE, record.wVirtualKeyCode, record.wVirtualScanCode,
           static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
@@ -266,7 +255,6 @@ struct WindowsHost::State {
   TypeAheadBuffer keys;
   PipedKeys piped;
   bool inputEnded = false;
-  std::optional<Screen> latest;
   // Nothing is drawn before the program's first clear.
   bool cleared = false;
   // What the console shows at `window`, none when it must all be drawn again.
@@ -275,17 +263,9 @@ struct WindowsHost::State {
   std::optional<ShownCursor> cursor;
   // The program shows the cursor where the window does not reach.
   bool cursorBeyondWindow = false;
-  bool noticeShown = false;
-  // Ctrl+C was typed at the size notice: the program ends with status 1.
-  bool leftAtNotice = false;
   int noticeLines = 0;
   // Tones are for someone watching the console.
   std::optional<WaveOutTones> tones;
-  // The record's text not yet written, and the error that stopped it (then
-  // nothing more goes there).
-  std::string record;
-  DWORD recordError = 0;
-  bool finished = false;
   bool tornDown = false;
 
   void SetCursor(COORD at, CONSOLE_CURSOR_INFO info) {
@@ -307,9 +287,8 @@ struct WindowsHost::State {
     SetCursor(At(window, shape.row, shape.column), {CursorPercent(shape), TRUE});
   }
 
-  void ShowNotice() {
+  void ShowNotice(const std::vector<std::string>& lines) {
     EraseWindow(out, window, attribute);
-    const std::vector<std::string> lines = SizeNotice({window.columns, window.rows});
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::wstring text(lines[i].begin(), lines[i].end());
       DWORD written = 0;
@@ -318,21 +297,23 @@ struct WindowsHost::State {
     }
     noticeLines = static_cast<int>(lines.size());
     SetCursor(window.origin, {guard.savedCursorSize(), FALSE});
-    noticeShown = true;
     drawn.reset();
   }
 
   // Where the shell's prompt belongs at the end: the line after the notice,
   // or after the drawing when the program's cursor is beyond the window.
   // Moving the cursor below the window scrolls the console to it.
-  std::optional<COORD> PromptLine() const {
+  std::optional<COORD> PromptLine(bool noticeShown) const {
     if (noticeShown) return COORD{0, static_cast<SHORT>(window.origin.Y + noticeLines)};
     if (cursorBeyondWindow) return COORD{0, static_cast<SHORT>(window.origin.Y + window.LastRow())};
     return {};
   }
 };
 
-WindowsHost::WindowsHost() : state_(std::make_unique<State>()) {
+WindowsHost::WindowsHost() : WindowsHost(std::make_unique<State>()) {}
+
+WindowsHost::WindowsHost(std::unique_ptr<State> state)
+    : HostSession(state->screen, state->streams.text != nullptr), state_(std::move(state)) {
   if (state_->screen) state_->tones.emplace();
 }
 
@@ -348,47 +329,36 @@ void WindowsHost::Clear() {
   state_->cleared = true;
 }
 
-void WindowsHost::Show(const Screen& screen) {
+std::optional<WindowSize> WindowsHost::WindowToDraw() {
   State& s = *state_;
-  if (!s.screen) return;
-  s.latest = screen;
-  Present();
-}
-
-void WindowsHost::Present() {
-  State& s = *state_;
-  if (!s.screen || !s.cleared) return;
+  if (!s.cleared) return std::nullopt;
   const Window window = VisibleWindow(s.out);
   if (!window.SameAs(s.window)) s.drawn.reset();
   s.window = window;
-  if (window.TooSmall()) {
-    if (!s.noticeShown) s.ShowNotice();
-    return;
-  }
-  s.noticeShown = false;
-  if (!s.latest) return;
-  // Whatever the console held before goes, the parts beyond 80 x 25 too.
-  if (s.drawn) {
-    DrawChangedRows(s.out, window, s.attribute, *s.latest, *s.drawn);
-  } else {
-    DrawWhole(s.out, window, s.attribute, *s.latest);
-    EraseBeyondScreen(s.out, window, s.attribute);
-  }
-  s.drawn = *s.latest;
-  s.ShowCursor(s.latest->cursor());
+  return WindowSize{window.columns, window.rows};
 }
 
-void WindowsHost::Resized() {
+void WindowsHost::DrawNotice(const std::vector<std::string>& lines) {
+  state_->ShowNotice(lines);
+}
+
+void WindowsHost::DrawScreen(const Screen& screen) {
   State& s = *state_;
-  s.drawn.reset();
-  s.noticeShown = false;
-  Present();
+  // Whatever the console held before goes, the parts beyond 80 x 25 too.
+  if (s.drawn) {
+    DrawChangedRows(s.out, s.window, s.attribute, screen, *s.drawn);
+  } else {
+    DrawWhole(s.out, s.window, s.attribute, screen);
+    EraseBeyondScreen(s.out, s.window, s.attribute);
+  }
+  s.drawn = screen;
+  s.ShowCursor(screen.cursor());
 }
 
 ReadStatus WindowsHost::ReadKey(KeyText& key, Duration timeout) {
   State& s = *state_;
-  if (s.leftAtNotice) return ReadStatus::kEndOfInput;
-  const auto take = [&] { return s.keyboard ? s.keys.Take() : s.piped.Take(Now()); };
+  if (leftAtNotice()) return ReadStatus::kEndOfInput;
+  const auto take = [&] { return s.keyboard ? s.keys.Pop() : s.piped.NextKey(Now()); };
   key = take();
   if (key.empty() && !s.inputEnded) {
     s.inputEnded = s.keyboard ? !ReadConsoleKeys(timeout) : !ReadPipe(timeout);
@@ -425,23 +395,19 @@ bool WindowsHost::ReadConsoleKeys(Duration timeout) {
   };
   while (true) {
     // Ctrl+C from the control handler, the way a key press would have come.
-    for (int n = s.guard.TakeCtrlC(); n > 0; --n) {
-      if (s.noticeShown) {
-        s.leftAtNotice = true;
-      } else {
-        keys.emplace_back(1, '\x03');
-      }
+    for (int n = s.guard.DrainCtrlC(); n > 0; --n) {
+      if (!KeyAtNotice(true)) keys.emplace_back(1, '\x03');
     }
-    if (s.leftAtNotice) return false;
+    if (leftAtNotice()) return false;
     if (!keys.empty()) break;
     const Duration left = timeout < Duration{0} ? timeout : std::max(deadline - Now(), Duration{0});
     const DWORD ready = WaitForMultipleObjects(handleCount, handles, FALSE, WaitMilliseconds(left));
     if (ready == WAIT_TIMEOUT) break;
-    if (ready == WAIT_FAILED || (ready == WAIT_OBJECT_0 && !TakeRecords(keys))) {
+    if (ready == WAIT_FAILED || (ready == WAIT_OBJECT_0 && !ReadKeyRecords(keys))) {
       keep();
       return false;
     }
-    if (s.leftAtNotice) return false;
+    if (leftAtNotice()) return false;
     if (!keys.empty()) break;
     if (timeout >= Duration{0} && Now() >= deadline) break;
   }
@@ -449,7 +415,7 @@ bool WindowsHost::ReadConsoleKeys(Duration timeout) {
   return true;
 }
 
-bool WindowsHost::TakeRecords(std::vector<KeyText>& out) {
+bool WindowsHost::ReadKeyRecords(std::vector<KeyText>& out) {
   State& s = *state_;
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(s.in, &waiting)) return false;
@@ -460,12 +426,13 @@ bool WindowsHost::TakeRecords(std::vector<KeyText>& out) {
   if (!ReadConsoleInputW(s.in, records.data(), wanted, &count)) return false;
   for (DWORD i = 0; i < count; ++i) {
     const INPUT_RECORD& record = records[i];
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) Resized();
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      s.drawn.reset();
+      Redraw();
+    }
     if (record.EventType != KEY_EVENT) continue;
     const KeyText key = KeyForConsoleEvent(EventOf(record.Event.KeyEvent));
-    // Nobody answers a question they cannot see, but Ctrl+C at the notice leaves.
-    if (s.noticeShown && key == "\x03") s.leftAtNotice = true;
-    if (key.empty() || s.noticeShown) continue;
+    if (key.empty() || KeyAtNotice(key == "\x03")) continue;
     out.insert(out.end(), std::max<int>(1, record.Event.KeyEvent.wRepeatCount), key);
   }
   return true;
@@ -502,33 +469,43 @@ void WindowsHost::SilenceTone() {
 // A file takes the record at once, so that a design made stays made
 // whatever ends the program. A pipe behind a live console may have a reader
 // that stopped reading: there the record waits until the console is given
-// back at the end; with piped keys the program simply waits for its reader.
-void WindowsHost::Record(const Screen& screen) {
-  State& s = *state_;
-  // Leaving the notice is no answer, so the final screen is not kept.
-  if (!s.streams.text || s.recordError != 0 || s.leftAtNotice) return;
-  s.record += screen.Text();
-  if (!s.screen || GetFileType(s.streams.text) == FILE_TYPE_DISK) WriteRecord();
+// back at the end.
+bool WindowsHost::RecordGoesAtOnce() const {
+  return GetFileType(state_->streams.text) == FILE_TYPE_DISK;
 }
 
-void WindowsHost::WriteRecord() {
-  State& s = *state_;
-  if (s.recordError == 0) s.recordError = WriteAll(s.streams.text, s.record);
-  s.record.clear();
+SystemError WindowsHost::WriteRecordText(std::string_view text) {
+  return WriteAll(state_->streams.text, text);
 }
 
-int WindowsHost::Finish(const Screen& screen) {
+void WindowsHost::GiveDisplayBack() {
   State& s = *state_;
   if (s.screen) {
-    Show(screen);
-    if (const auto line = s.PromptLine()) SetConsoleCursorPosition(s.out, *line);
+    if (const auto line = s.PromptLine(noticeShown())) SetConsoleCursorPosition(s.out, *line);
   }
-  s.finished = true;
   Teardown();
-  if (s.streams.text) WriteRecord();
-  if (s.recordError != 0) return FailedWrite(s.recordError);
-  // Leaving the notice: the console could not show the screen.
-  return s.leftAtNotice ? 1 : 0;
+}
+
+std::string WindowsHost::Reason(SystemError error) const {
+  char reason[256] = "error";
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(error), 0, reason, sizeof reason, nullptr);
+  std::string text(reason, length);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+bool WindowsHost::ReaderWentAway(SystemError error) const {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA;
+}
+
+void WindowsHost::SayOnStandardError(std::string_view message) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
+            &written, nullptr);
 }
 
 // The console gets its input mode and cursor back first, so that a sound
@@ -542,4 +519,4 @@ void WindowsHost::Teardown() {
   s.tones.reset();
 }
 
-}  // namespace quad3::windows
+}  // namespace quad3

@@ -7,50 +7,53 @@
 // session, each design and the final screen.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "console/host.h"
+#include "hosts/common/host_session.h"
 
-namespace quad3::windows {
+namespace quad3 {
 
-class WindowsHost final : public Host {
+class WindowsHost final : public HostSession {
  public:
   // On the process's standard input and output.
   WindowsHost();
   ~WindowsHost() override;
-  WindowsHost(const WindowsHost&) = delete;
-  WindowsHost& operator=(const WindowsHost&) = delete;
 
   bool InputIsKeyboard() const override;
   void Clear() override;
-  void Show(const Screen& screen) override;
   ReadStatus ReadKey(KeyText& key, Duration timeout) override;
   Duration Now() override;
   void WaitUntil(Duration time) override;
   void StartTone(const ScheduledTone& tone) override;
   void SilenceTone() override;
-  void Record(const Screen& screen) override;
-  int Finish(const Screen& screen) override;
 
  private:
   struct State;
+  explicit WindowsHost(std::unique_ptr<State> state);
 
-  // Draws the latest picture, or the size notice while the window is too small.
-  void Present();
+  std::optional<WindowSize> WindowToDraw() override;
+  void DrawScreen(const Screen& screen) override;
+  void DrawNotice(const std::vector<std::string>& lines) override;
+  bool RecordGoesAtOnce() const override;
+  SystemError WriteRecordText(std::string_view text) override;
+  void GiveDisplayBack() override;
+  std::string Reason(SystemError error) const override;
+  bool ReaderWentAway(SystemError error) const override;
+  void SayOnStandardError(std::string_view message) override;
+
   // Waits up to `timeout` for key presses and puts them into the type-ahead;
   // false when the console is gone.
   bool ReadConsoleKeys(Duration timeout);
   // Puts what a pipe or file has into the type-ahead; false at its end.
   bool ReadPipe(Duration timeout);
   // Turns the waiting console records into keys; false when the console is gone.
-  bool TakeRecords(std::vector<KeyText>& out);
-  void Resized();
-  // Writes out the record's text waiting; keeps the first failure.
-  void WriteRecord();
+  bool ReadKeyRecords(std::vector<KeyText>& out);
   void Teardown();
 
   std::unique_ptr<State> state_;
 };
 
-}  // namespace quad3::windows
+}  // namespace quad3

@@ -1,12 +1,12 @@
 // The program draws inside 78 x 23 so that the common 80 x 24 window shows
-// it all; a window smaller than that gets the size notice instead.
+// it all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "console/host.h"
+#include "console/screen_buffer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 
@@ -41,26 +41,6 @@ TEST(DrawnArea, AGlyphOrAShownCursorOutsideIsCaught) {
     Screen glyph;
     glyph.Set(row, column, 'X');
     EXPECT_FALSE(testing::WithinDrawnArea(glyph)) << row << ", " << column;
-  }
-}
-
-TEST(SizeNotice, BreaksAtSpacesToTheWidthAndCutsOnlyForTooFewRows) {
-  struct Case {
-    WindowSize window;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {{60, 20},
-       {"quad3 needs 78 x 23; this window is 60 x 20. Enlarge it, or", "press Ctrl+C to leave."}},
-      {{200, 22},
-       {"quad3 needs 78 x 23; this window is 200 x 22. Enlarge it, or press Ctrl+C to leave."}},
-      {{30, 2}, {"quad3 needs 78 x 23; this", "window is 30 x 2. Enlarge it,"}},
-      // A word wider than the window is cut where the width ends.
-      {{4, 3}, {"quad", "3", "need"}},
-      {{0, 0}, {}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SizeNotice(c.window), c.lines) << c.window.columns << " x " << c.window.rows;
   }
 }
 

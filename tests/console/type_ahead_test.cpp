@@ -2,25 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 namespace quad3 {
 namespace {
 
-using std::chrono::milliseconds;
 using Keys = std::vector<KeyText>;
 
 Keys TakeAll(TypeAheadBuffer& buffer) {
   Keys keys;
-  for (KeyText key; !(key = buffer.Take()).empty();) keys.push_back(key);
-  return keys;
-}
-
-Keys TakeAll(PipedKeys& pipe) {
-  Keys keys;
-  for (KeyText key; !(key = pipe.Take(milliseconds(0))).empty();) keys.push_back(key);
+  for (KeyText key; !(key = buffer.Pop()).empty();) keys.push_back(key);
   return keys;
 }
 
@@ -42,32 +34,13 @@ TEST(TypeAhead, KeepsTheOldestKeysAndDropsTheRest) {
   buffer.Push("");
   Push(buffer, Letters('k', 10));
   EXPECT_EQ(buffer.Room(), 0u);
-  EXPECT_EQ(buffer.Take(), "a");
+  EXPECT_EQ(buffer.Pop(), "a");
   EXPECT_EQ(buffer.Room(), 1u);
   Push(buffer, Letters('u', 2));
   Keys want = Letters('b', kTypeAheadKeys - 1);
   want.emplace_back("u");
   EXPECT_EQ(TakeAll(buffer), want);
   EXPECT_EQ(buffer.Room(), kTypeAheadKeys);
-}
-
-// A script is no typist outrunning the program: every byte is a key of its
-// own, sequences are not decoded, and none is ever dropped.
-TEST(TypeAhead, PipedKeysAreNeverDropped) {
-  PipedKeys pipe;
-  std::string script;
-  for (int i = 0; i < 1000; ++i) script += static_cast<char>('0' + i % 10);
-  pipe.Feed("\x1b[A", milliseconds(0));
-  pipe.Feed(script, milliseconds(0));
-  const Keys keys = TakeAll(pipe);
-  ASSERT_EQ(keys.size(), 3 + script.size());
-  EXPECT_EQ(keys[0], "\x1b");
-  EXPECT_EQ(keys[1], "[");
-  EXPECT_EQ(keys[2], "A");
-  std::string rest;
-  for (std::size_t i = 3; i < keys.size(); ++i) rest += keys[i];
-  EXPECT_EQ(rest, script);
-  EXPECT_FALSE(pipe.Deadline().has_value());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # The layers as the build must keep them: no file of the program's own layers
-# includes a platform header, the console models the PC and knows nothing of
-# terminals (no escape-sequence decoding: no decoder, no sequence rows), no
-# host includes anything of app/ (tools/, the build's own programs, may), and
+# or of what the hosts share includes a platform header, the console models
+# the PC and knows nothing of terminals (no escape-sequence decoding: no
+# decoder, no sequence rows), no host includes anything of app/ (tools/, the
+# build's own programs, may), and
 # the program links exactly one host and not the test host.
 #   cmake -DROOT=<source tree> -DPROGRAM_LIBRARIES=<libraries, comma-separated> -P check_layers.cmake
 
@@ -14,7 +15,7 @@ string(JOIN "" platform_headers ${platform_headers})
 string(REPLACE "," ";" PROGRAM_LIBRARIES "${PROGRAM_LIBRARIES}")
 set(faults "")
 
-foreach(layer console screen quad app)
+foreach(layer console screen quad app hosts/common)
   file(GLOB_RECURSE sources "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes
@@ -67,6 +68,6 @@ if(faults)
   list(JOIN faults "\n  " report)
   message(FATAL_ERROR "layer check failed:\n  ${report}")
 endif()
-message(STATUS "layer check passed: no platform header in console, screen, quad or app; "
-  "no escape-sequence decoding in console; no host includes app/; "
+message(STATUS "layer check passed: no platform header in console, screen, quad, app or "
+  "hosts/common; no escape-sequence decoding in console; no host includes app/; "
   "the program links ${hosts} and no test host")

@@ -25,9 +25,9 @@ ScriptedHost& ScriptedHost::Type(std::string_view bytes, Duration gap) {
   return *this;
 }
 
-KeyText ScriptedHost::TakeKey() {
-  KeyText key = pressed_.Take();
-  return key.empty() ? typed_->Take(now_) : key;
+KeyText ScriptedHost::NextKey() {
+  KeyText key = pressed_.Pop();
+  return key.empty() ? typed_->NextKey(now_) : key;
 }
 
 void ScriptedHost::Deliver(Chunk chunk) {
@@ -45,7 +45,7 @@ ReadStatus ScriptedHost::ReadKey(KeyText& key, Duration timeout) {
   typedAhead_.clear();
   const Duration deadline = now_ + timeout;
   while (true) {
-    key = TakeKey();
+    key = NextKey();
     // A look at what is already there never picks up keys still to be typed:
     // the user types them while the program waits.
     if (!key.empty() || timeout == Duration{0}) return ReadStatus::kOk;

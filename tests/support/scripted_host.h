@@ -13,6 +13,7 @@
 #include "console/host.h"
 #include "console/tone.h"
 #include "console/type_ahead.h"
+#include "hosts/common/byte_input.h"
 
 namespace quad3 {
 
@@ -72,7 +73,7 @@ class ScriptedHost : public Host {
   };
 
   // The oldest key waiting, pressed or typed.
-  KeyText TakeKey();
+  KeyText NextKey();
   void Deliver(Chunk chunk);
 
   bool keyboard_;

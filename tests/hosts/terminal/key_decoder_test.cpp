@@ -224,14 +224,14 @@ TEST(TerminalKeyboard, CountsDecodedKeys) {
   for (std::size_t i = 0; i < kTypeAheadKeys; ++i) arrows += "\x1b[A";
   keyboard.Feed(arrows + "\x1b[B", milliseconds(0));
   Keys keys;
-  for (KeyText key; !(key = keyboard.Take(milliseconds(0))).empty();) keys.push_back(key);
+  for (KeyText key; !(key = keyboard.NextKey(milliseconds(0))).empty();) keys.push_back(key);
   EXPECT_EQ(keys, Keys(kTypeAheadKeys, Ext(72)));
 
   keyboard.Feed("\x1b", milliseconds(100));
-  EXPECT_EQ(keyboard.Take(milliseconds(100)), "");
+  EXPECT_EQ(keyboard.NextKey(milliseconds(100)), "");
   ASSERT_TRUE(keyboard.Deadline().has_value());
   EXPECT_EQ(*keyboard.Deadline(), milliseconds(100) + KeyDecoder::kEscapeTimeout);
-  EXPECT_EQ(keyboard.Take(*keyboard.Deadline()), "\x1b");
+  EXPECT_EQ(keyboard.NextKey(*keyboard.Deadline()), "\x1b");
   EXPECT_FALSE(keyboard.Deadline().has_value());
 }
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/square_wave.h"
+#include "hosts/common/square_wave.h"
 #include "hosts/terminal/tone_chooser.h"
 #include "tests/hosts/terminal/tone_fakes.h"
 #include "tests/support/alsa_config.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quad3::windows {
+namespace quad3 {
 namespace {
 
 KeyText Ext(int scanCode) {
@@ -17,11 +17,11 @@ KeyText Code(int code) {
   return KeyText(1, static_cast<char>(code));
 }
 
-constexpr std::uint32_t kShift = state::kShift;
-constexpr std::uint32_t kCtrl = state::kLeftCtrl;
-constexpr std::uint32_t kAlt = state::kLeftAlt;
+constexpr std::uint32_t kShift = control_state::kShift;
+constexpr std::uint32_t kCtrl = control_state::kLeftCtrl;
+constexpr std::uint32_t kAlt = control_state::kLeftAlt;
 // What Windows reports while AltGr is held.
-constexpr std::uint32_t kAltGr = state::kRightAlt | state::kLeftCtrl;
+constexpr std::uint32_t kAltGr = control_state::kRightAlt | control_state::kLeftCtrl;
 
 ConsoleKeyEvent Down(std::uint16_t virtualKey, std::uint16_t scanCode, char16_t character,
                      std::uint32_t controlState = 0) {
@@ -84,7 +84,7 @@ const std::vector<KeyCase> kCases = {
     {"Right", Down(vk::kRight, 77, 0), Ext(77)},
     {"Shift+Up (Wine)", Down(vk::kUp, 72, 0, kShift), Ext(72)},
     {"Ctrl+Left (Wine)", Down(vk::kLeft, 75, 0, kCtrl), Ext(115)},
-    {"Ctrl+Right, right Ctrl", Down(vk::kRight, 77, 0, state::kRightCtrl), Ext(116)},
+    {"Ctrl+Right, right Ctrl", Down(vk::kRight, 77, 0, control_state::kRightCtrl), Ext(116)},
     {"Ctrl+Up, not passed on (Wine)", Down(vk::kUp, 72, 0, kCtrl), ""},
     {"Alt+Right, not passed on (Wine)", Down(vk::kRight, 77, 0, kAlt), ""},
     {"Home", Down(vk::kHome, 71, 0), Ext(71)},
@@ -171,4 +171,4 @@ TEST(ConsoleKeys, EventsGiveThePcKeyTexts) {
 }
 
 }  // namespace
-}  // namespace quad3::windows
+}  // namespace quad3
