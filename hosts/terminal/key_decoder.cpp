@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "hosts/common/utf8.h"
 #include "hosts/terminal/key_sequences.h"
 
 // Terminal input is split into keys by the ECMA-48 grammar: Escape, an

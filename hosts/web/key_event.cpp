@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "hosts/common/utf8.h"
 
 namespace quad3 {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "hosts/common/utf8.h"
 #include "tests/e2e/pty_session.h"
 
 namespace quad3 {

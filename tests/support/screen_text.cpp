@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "hosts/common/utf8.h"
 
 namespace quad3::testing {
 

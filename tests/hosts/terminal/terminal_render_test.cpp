@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "hosts/common/utf8.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/virtual_terminal.h"
