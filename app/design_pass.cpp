@@ -22,8 +22,6 @@ constexpr float kFieldColumn = 63;
 constexpr float kFieldLastColumn = 68;
 constexpr float kMessageRow = 23;
 constexpr float kMessageColumn = 34;
-constexpr float kLowestCode = '.';
-constexpr float kHighestCode = '9';
 constexpr std::string_view kMessage = "OUT OF RANGE";
 
 // Each result's row, its label, and its name in words for a listener.
@@ -80,7 +78,8 @@ float AskFrequency(Console& console) {
     console.Speak(kSpokenPrompt);
     std::string text;
     EditField(console, text, kFieldRow, kFieldColumn, kMessageRow, kMessageColumn,
-              kFrequencyFieldLength, kLowestCode, kHighestCode, kMessage);
+              kFrequencyFieldLength, kFrequencyFieldLowestCode, kFrequencyFieldHighestCode,
+              kMessage);
     frequency = static_cast<float>(ParseNumber(text));
   } while (!IsDesignFrequency(frequency));
   return frequency;

@@ -17,7 +17,10 @@ std::string AskYesNo(Console& console, std::string_view question, float row, flo
 
 // One design: the entry screen, a frequency from 1 to 500 MHz, the results screen.
 void RunDesignPass(Console& console);
-// How many characters the entry field for the frequency holds.
+// How many characters the entry field for the frequency holds, and the codes
+// it takes besides the space.
 inline constexpr float kFrequencyFieldLength = 6;
+inline constexpr float kFrequencyFieldLowestCode = '.';
+inline constexpr float kFrequencyFieldHighestCode = '9';
 
 }  // namespace quad3

@@ -22,8 +22,8 @@ const kSiteFiles = ['index.html', 'quad3.js', 'quad3.wasm', 'service-worker.js',
 // The introduction's rows as the page carries them, for the floor pages.
 async function introductionRows() {
   const page = await readFile(join(siteDir, 'index.html'), 'utf8');
-  const [, rows] = page.match(/<pre id="screen"[^>]*>\n?([^<]*)<\/pre>/);
-  return rows;
+  const [, rows] = page.match(/<pre id="screen"[^>]*>\n?([\s\S]*?)<\/pre>/);
+  return rows.replace(/<[^>]*>/g, '');
 }
 
 // The floor pages: the same text, nothing else; the key page changes its

@@ -10,10 +10,10 @@ import { join } from 'node:path';
 
 const [tool, outDir] = process.argv.slice(2);
 const printed = execFileSync(process.execPath, [tool], { encoding: 'utf8' });
-const { fieldLength, toneLevel } = JSON.parse(printed);
+const { fieldLength, fieldLowestCode, fieldHighestCode, toneLevel } = JSON.parse(printed);
 writeFileSync(join(outDir, 'page_facts.json'), printed);
 writeFileSync(join(outDir, 'page_facts.js'), `// Made by make_page_facts.mjs.
 mergeInto(LibraryManager.library, {
-  $quad3Facts: ${JSON.stringify({ fieldLength, toneLevel })},
+  $quad3Facts: ${JSON.stringify({ fieldLength, fieldLowestCode, fieldHighestCode, toneLevel })},
 });
 `);

@@ -13,6 +13,7 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { runInNewContext } from 'node:vm';
 
 const [sourceDir, pageTemplate, siteDir, firstScreen, factsFile, rsvgConvert, ...cachedFiles] =
   process.argv.slice(2);
@@ -36,6 +37,15 @@ function fillIn(template, values) {
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
+// The page's own drawing of the frames' lines, for the first screen.
+const frames = runInNewContext(`${readFileSync(join(sourceDir, 'frame_lines.js'), 'utf8')}\nquad3Frames`);
+
+// The screen's text as the page writes it: the line glyphs unseen, over the
+// lines drawn under them.
+const screenHtml = (rows) => rows.map((row) => frames.runs(row)
+  .map(([line, text]) => (line ? `<span class="line">${escapeHtml(text)}</span>` : escapeHtml(text)))
+  .join('')).join('\n');
+
 // The cursor's place and shape as the page host sets them: data on the
 // cursor, and the style's variables on the grid that lays it out.
 function cursorAttributes(row, column, visible, start, stop) {
@@ -51,14 +61,15 @@ function writePage() {
   const printed = execFileSync(process.execPath, [firstScreen], { encoding: 'utf8' });
   const lineEnd = printed.indexOf('\n');
   const cursor = printed.slice(0, lineEnd).split(' ');
-  const rows = printed.slice(lineEnd + 1);
+  const rows = printed.slice(lineEnd + 1).split('\n');
   const template = readFileSync(pageTemplate, 'utf8');
   // The parser drops a line end that opens a <pre>: the screen's own first
   // row end must follow it.
   const attributes = cursorAttributes(...cursor);
   const page = fillIn(template, {
     ...screenFacts,
-    SCREEN: '\n' + escapeHtml(rows),
+    SCREEN: '\n' + screenHtml(rows),
+    LINES: frames.path(rows),
     CURSOR: attributes.cursor,
     GRID: attributes.grid,
   });
@@ -79,13 +90,17 @@ function writeIcons() {
     join(siteDir, 'icon-maskable.png')]);
 }
 
+// The worker keeps each file by its name and the SHA-256 of its bytes.
 function writeServiceWorker() {
   const hash = createHash('sha256');
-  for (const file of cachedFiles) hash.update(file).update(readFileSync(join(siteDir, file)));
+  const files = cachedFiles.map((file) => {
+    const bytes = readFileSync(join(siteDir, file));
+    hash.update(file).update(bytes);
+    return [file, createHash('sha256').update(bytes).digest('base64')];
+  });
   const template = readFileSync(join(sourceDir, 'service_worker.js'), 'utf8');
   const worker = template.replace('@CACHE@', () => `quad3-${hash.digest('hex').slice(0, 16)}`)
-      // './' is the page as a visitor asks for it.
-      .replace('@FILES@', () => JSON.stringify(['./', ...cachedFiles]));
+      .replace('@FILES@', () => JSON.stringify(files));
   writeFileSync(join(siteDir, 'service-worker.js'), worker);
 }
 

@@ -8,8 +8,8 @@
 
 // What emscripten defines for a library: the way to add one, this one's own
 // object and the facts', the runtime's functions it calls and the program's
-// export.
-/* global mergeInto, LibraryManager, quad3Page, quad3Facts, Asyncify, callMain, HEAPU16 */
+// export; and the frames' drawing, which comes before the library's code.
+/* global mergeInto, LibraryManager, quad3Page, quad3Facts, Asyncify, callMain, HEAPU16, quad3Frames */
 /* global lengthBytesUTF8, stackAlloc, stackRestore, stackSave, stringToUTF8, UTF8ToString */
 /* global _quad3_key_down */
 
@@ -46,8 +46,11 @@ mergeInto(LibraryManager.library, {
     // tone starts before it.
     chainEnd: -1,
     chainAudioEnd: 0,
-    // The screen's rows, a text node each, once the program has drawn.
+    // The screen's rows, their text and the nodes that show each, once the
+    // program has drawn; whether the frames' lines are yet to be drawn again.
     rows: null,
+    rowLines: null,
+    linesDue: false,
     // The cursor as the program last placed it, and whether the page has yet
     // to show it there.
     cursor: null,
@@ -136,7 +139,10 @@ mergeInto(LibraryManager.library, {
 
     showCursor: function(place) {
       var cursor = quad3Page.element('cursor');
-      if (cursor.hidden !== !place.visible) cursor.hidden = !place.visible;
+      if (cursor.hidden !== !place.visible) {
+        cursor.hidden = !place.visible;
+        quad3Page.askForKeys();
+      }
       var grid = quad3Page.element('console');
       // Quoted names: the minifier renames what it sees only as properties.
       var values = {'row': place.row, 'column': place.column, 'start': place.start,
@@ -147,6 +153,16 @@ mergeInto(LibraryManager.library, {
         cursor.dataset[name] = value;
         grid.style.setProperty('--' + name, value);
       }
+      window['quad3KeepCursorInView']();
+    },
+
+    // While the field is open a soft keyboard shows its number pad, and its
+    // Enter key says that Enter goes on.
+    askForKeys: function() {
+      var input = quad3Page.element('typing');
+      var open = quad3Page.fieldOpen();
+      input.setAttribute('inputmode', open ? 'decimal' : 'text');
+      input.setAttribute('enterkeyhint', open || quad3Page.finished ? 'go' : 'enter');
     },
 
     // Keys are the program's while the focus is on the screen (or nowhere);
@@ -259,14 +275,20 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // A paste types at most as many characters as the field holds while the
-    // field is open; at a question it is no answer, and all of it is thrown
-    // away.
+    // A paste types the leading characters the field takes, as many as it
+    // holds, while the field is open: "21.2 MHz" types 21.2. At a question it
+    // is no answer, and all of it is thrown away.
     onPaste: function(event) {
       event.preventDefault();
       if (!quad3Page.fieldOpen() || !event.clipboardData) return;
       var text = event.clipboardData.getData('text/plain').slice(0, 64).trim();
-      Array.from(text).slice(0, quad3Facts.fieldLength).forEach(quad3Page.sendKey);
+      var typed = 0;
+      while (typed < text.length && typed < quad3Facts.fieldLength &&
+             text.charCodeAt(typed) >= quad3Facts.fieldLowestCode &&
+             text.charCodeAt(typed) <= quad3Facts.fieldHighestCode) {
+        ++typed;
+      }
+      Array.from(text.slice(0, typed)).forEach(quad3Page.sendKey);
     },
 
     // The soft keyboard comes up for a focused input only when a gesture
@@ -326,6 +348,7 @@ mergeInto(LibraryManager.library, {
     delete document.body.dataset['finished'];
     page.element('again').hidden = true;
     page.resetInput();
+    page.askForKeys();
     // A touch device waits for the tap that can bring up its keyboard.
     if (!page.touchDevice()) page.focusInput();
     // The keys pressed while the program loaded come first, in their order.
@@ -338,9 +361,11 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // A text node for each row, the line end before it with it, so that a key
-  // redraws only the rows it changed and the screen's text copies as it
-  // reads. A run draws every row first, from the top.
+  // A row's nodes, the line end before it with them, so that a key redraws
+  // only the rows it changed and the screen's text copies as it reads: a
+  // text node for each run of text, an unseen span for each run of line
+  // glyphs, whose lines are drawn under the text on the next frame. A run
+  // draws every row first, from the top.
   quad3_page_row__deps: ['$quad3Page'],
   quad3_page_row: function(row, text, length) {
     var page = quad3Page;
@@ -348,10 +373,46 @@ mergeInto(LibraryManager.library, {
     if (!page.rows) {
       screen.textContent = '';
       page.rows = [];
+      page.rowLines = [];
     }
-    while (page.rows.length <= row) page.rows.push(screen.appendChild(document.createTextNode('')));
+    while (page.rows.length <= row) {
+      page.rows.push([]);
+      page.rowLines.push('');
+    }
     var units = HEAPU16.subarray(text >> 1, (text >> 1) + length);
-    page.rows[row].data = (row > 0 ? '\n' : '') + String.fromCharCode.apply(null, units);
+    var runs = quad3Frames.runs((row > 0 ? '\n' : '') + String.fromCharCode.apply(null, units));
+    var nodes = page.rows[row];
+    var sameRuns = nodes.length === runs.length && runs.every(function(run, i) {
+      return run[0] === (nodes[i].nodeType === Node.ELEMENT_NODE);
+    });
+    if (sameRuns) {
+      runs.forEach(function(run, i) {
+        var shown = run[0] ? nodes[i].firstChild : nodes[i];
+        if (shown.data !== run[1]) shown.data = run[1];
+      });
+    } else {
+      var after = nodes.length ? nodes[nodes.length - 1].nextSibling : null;
+      nodes.forEach(function(node) { screen.removeChild(node); });
+      page.rows[row] = runs.map(function(run) {
+        var node = document.createTextNode(run[1]);
+        if (!run[0]) return screen.insertBefore(node, after);
+        var span = document.createElement('span');
+        span.className = 'line';
+        span.appendChild(node);
+        return screen.insertBefore(span, after);
+      });
+    }
+    // Only a change to the lines' glyphs or where they stand draws again.
+    var lines = runs.map(function(run) { return run[0] ? run[1] : run[1].length; }).join('|');
+    if (lines === page.rowLines[row]) return;
+    page.rowLines[row] = lines;
+    if (page.linesDue) return;
+    page.linesDue = true;
+    requestAnimationFrame(function() {
+      page.linesDue = false;
+      var rows = screen.textContent.split('\n');
+      page.element('lines').firstElementChild.setAttribute('d', quad3Frames.path(rows));
+    });
   },
 
   // The cursor moves on the next frame, with the rows drawn before it: a
@@ -411,6 +472,7 @@ mergeInto(LibraryManager.library, {
     quad3Page.finished = true;
     document.body.dataset['finished'] = '';
     quad3Page.element('again').hidden = false;
+    quad3Page.askForKeys();
   },
 
   quad3_page_say__deps: ['$quad3Page'],
