@@ -22,6 +22,7 @@ reproducible @package @windows @web faketime unzip
 test     @run @reproducible clang libclang-rt-14-dev libgtest-dev libgmock-dev
 test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db wine wine64 chromium +node
 test     poppler-utils clang-format pyflakes3 shellcheck
+test     firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
 # run time, but takes the types of its functions from the ALSA headers.
@@ -33,8 +34,12 @@ test     poppler-utils clang-format pyflakes3 shellcheck
 # draws its icons with librsvg2-bin. devscripts brings hardening-check; faketime
 # moves the clock of the second build that make reproducible compares. Why
 # poppler-utils: the browser test reads the text of the printed page with
-# pdftotext. clang-format, pyflakes3 and shellcheck are the lints of the C++,
-# the Python and the shell; the JavaScript's (ESLint) is a node package.
+# pdftotext, and rasters it with pdftoppm. The lints of the C++, the Python
+# and the shell are clang-format, pyflakes3 and shellcheck; the JavaScript's
+# (ESLint) is a node package. Why firefox-esr, xvfb, xauth and
+# the WebKitGTK bindings: the browser tests run in all three engines, WebKitGTK
+# from Debian's python3 under a virtual X server (python3-gi-cairo hands over
+# its screenshots).
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2

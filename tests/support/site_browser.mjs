@@ -16,15 +16,19 @@ const kTypes = {
   '.svg': 'image/svg+xml',
 };
 
-// A static server for `site.dir`, as any static host would serve it.
-async function serve(site) {
+// A static server for `site.dir`, as any static host would serve it, with
+// ten minutes' freshness; each path asked for is added to `site.requests`
+// when there is one.
+export async function serve(site) {
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
+    site.requests?.push(path);
     const file = normalize(join(site.dir, path === '/' ? 'index.html' : path));
     try {
       if (!file.startsWith(normalize(site.dir))) throw new Error('outside the site');
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
+        'Cache-Control': 'max-age=600' });
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -76,5 +80,5 @@ export async function openSite(siteDir) {
     await browser.close();
     await new Promise((resolve) => server.close(resolve));
   };
-  return { browser, page, url, close, serveFrom: (dir) => { site.dir = dir; } };
+  return { browser, page, url, close, site, serveFrom: (dir) => { site.dir = dir; } };
 }

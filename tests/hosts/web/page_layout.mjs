@@ -1,15 +1,16 @@
 // The page's layout in headless Chromium: the 80 x 25 grid fills each window
-// without overflowing it, from the first load and after a resize, its frames'
-// double lines join from row to row, and printing gives the whole results
-// screen on one page. A screenshot of each window and both printed pages are
-// written to OUT_DIR for a person to look at.
+// without overflowing it, from the first load and after a resize, or where
+// that would make its text smaller than 12 px it keeps that size and scrolls;
+// printing gives the whole results screen on one page. A screenshot of each
+// window and both printed pages are written to OUT_DIR for a person to look
+// at. (engine_session.mjs checks the frames' lines in every engine.)
 // Usage: node page_layout.mjs SITE_DIR FIXTURE_DIR OUT_DIR
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { expectProgramRunning, expectScreen, pngBrightness } from './page_session.mjs';
+import { expectProgramRunning, expectScreen } from './page_session.mjs';
 import { openSite } from '../../support/site_browser.mjs';
 
 const [siteDir, fixtureDir, outDir] = process.argv.slice(2);
@@ -24,7 +25,8 @@ async function nextFrames(page) {
 }
 
 // The grid lies inside the window, fills it along its limiting side to
-// within 5 %, and nothing scrolls.
+// within 5 %, and nothing scrolls; or, in a window too small for that at
+// 12 px, its text is 12 px and only the page's body scrolls.
 async function expectFits(page, what) {
   const got = await page.evaluate(() => {
     const grid = document.getElementById('console').getBoundingClientRect();
@@ -33,39 +35,24 @@ async function expectFits(page, what) {
       grid: { left: grid.left, top: grid.top, right: grid.right, bottom: grid.bottom },
       window: [innerWidth, innerHeight],
       scroll: [root.scrollWidth, root.scrollHeight, document.body.scrollWidth, document.body.scrollHeight],
+      font: parseFloat(getComputedStyle(document.getElementById('console')).fontSize),
     };
   });
   const [width, height] = got.window;
   const { grid } = got;
   const detail = `${what}: ${JSON.stringify(got)}`;
+  const least = (12 * 80 * 0.6 > width || 12 * 25 * 1.2 > height);
+  if (least) {
+    assert.equal(got.font, 12, `${detail}: at the least size`);
+    assert.ok(got.scroll[0] <= width && got.scroll[1] <= height, `${detail}: the window scrolls`);
+    return;
+  }
   assert.ok(grid.left >= 0 && grid.top >= 0 && grid.right <= width && grid.bottom <= height, detail);
   const filled = Math.max((grid.right - grid.left) / width, (grid.bottom - grid.top) / height);
   assert.ok(filled >= 0.95, `${detail}: fills ${filled}`);
   const [scrollWidth, scrollHeight, bodyWidth, bodyHeight] = got.scroll;
   assert.ok(scrollWidth <= width && bodyWidth <= width, `${detail}: overflows across`);
   assert.ok(scrollHeight <= height && bodyHeight <= height, `${detail}: overflows down`);
-}
-
-// Down the introduction's outer frame, column 2 from row 3 to row 21 is all
-// double line: every pixel row of that cell must show some of it.
-async function expectLinesJoin(page, screenshot, what) {
-  const cell = await page.evaluate(() => {
-    const grid = document.getElementById('console').getBoundingClientRect();
-    const width = grid.width / 80;
-    const height = grid.height / 25;
-    return { left: grid.left + width, right: grid.left + 2 * width,
-             top: grid.top + 2.5 * height, bottom: grid.top + 20.5 * height };
-  });
-  const image = pngBrightness(screenshot);
-  const gaps = [];
-  for (let y = Math.ceil(cell.top); y < Math.floor(cell.bottom); ++y) {
-    let brightest = 0;
-    for (let x = Math.floor(cell.left); x < Math.ceil(cell.right); ++x) {
-      brightest = Math.max(brightest, image.at(x, y));
-    }
-    if (brightest < 40) gaps.push(y);
-  }
-  assert.deepEqual(gaps, [], `${what}: the double line has gaps at pixel rows ${gaps}`);
 }
 
 async function openWindow(browser, [width, height], options = {}) {
@@ -107,8 +94,7 @@ try {
     await expectFits(page, `${what}, first load`);
     await expectScreen(page, fixtureDir, 'introduction');
     await expectFits(page, `${what}, introduction`);
-    const screenshot = await page.screenshot({ path: join(outDir, `window-${size[0]}x${size[1]}.png`) });
-    await expectLinesJoin(page, screenshot, what);
+    await page.screenshot({ path: join(outDir, `window-${size[0]}x${size[1]}.png`) });
     const [otherWidth, otherHeight] = kWindows[(index + 1) % kWindows.length];
     await page.setViewportSize({ width: otherWidth, height: otherHeight });
     await nextFrames(page);
@@ -157,7 +143,7 @@ try {
   assert.deepEqual(colours[0], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'], 'printed black on white');
   assert.equal(colours[1][1], 'rgb(255, 255, 255)', 'printed on a white page');
   await context.close();
-  console.log(`page layout: ${kWindows.length} windows fit and join their lines, before and after a resize, ` +
+  console.log(`page layout: ${kWindows.length} windows fit, before and after a resize, ` +
               'and fit without round() in calc(); ' +
               `A4 and Letter print the whole results screen; screenshots in ${outDir}`);
 } finally {

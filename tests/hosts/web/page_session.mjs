@@ -27,6 +27,16 @@ export async function expectProgramRunning(page) {
   await page.waitForFunction(() => window.quad3EarlyKeys === null, null, { timeout: 10_000 });
 }
 
+// From the introduction, a design of 14.2 MHz and the farewell.
+export async function designThenFarewell(page, fixtureDir) {
+  await expectScreen(page, fixtureDir, 'introduction');
+  await expectProgramRunning(page);
+  for (const key of ['y', '1', '4', '.', '2', 'Enter']) await page.keyboard.press(key);
+  await expectScreen(page, fixtureDir, 'results_14_2');
+  await page.keyboard.press('n');
+  await expectScreen(page, fixtureDir, 'farewell');
+}
+
 // What the page shows, in the fixtures' form: the 25 rows with trailing
 // blanks removed, then the cursor line.
 export async function screenDump(page) {
@@ -41,13 +51,13 @@ export async function screenDump(page) {
 }
 
 // The brightness (the largest of red, green and blue) of each pixel of a PNG
-// screenshot, as Chromium writes them: 8 bits a channel, RGB or RGBA, not
-// interlaced.
+// screenshot, as the browsers and pdftoppm write them: 8 bits a channel,
+// grey, RGB or RGBA, not interlaced.
 export function pngBrightness(png) {
   const width = png.readUInt32BE(16);
   const height = png.readUInt32BE(20);
   const [depth, colour, , , interlace] = png.subarray(24, 29);
-  const channels = { 2: 3, 6: 4 }[colour];
+  const channels = { 0: 1, 2: 3, 6: 4 }[colour];
   if (depth !== 8 || !channels || interlace !== 0) throw new Error('unexpected PNG format');
   const chunks = [];
   for (let at = 8; at < png.length;) {
@@ -74,8 +84,11 @@ export function pngBrightness(png) {
       const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
       line[i] = (line[i] + predicted) & 0xff;
     }
-    rows.push(Uint8Array.from({ length: width }, (_, x) =>
-      Math.max(line[x * channels], line[x * channels + 1], line[x * channels + 2])));
+    const brightness = new Uint8Array(width);
+    for (let x = 0, at = 0; x < width; ++x, at += channels) {
+      brightness[x] = channels === 1 ? line[at] : Math.max(line[at], line[at + 1], line[at + 2]);
+    }
+    rows.push(brightness);
     previous = line;
   }
   return { width, height, at: (x, y) => rows[y][x] };

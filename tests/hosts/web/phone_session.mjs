@@ -1,8 +1,10 @@
 // The page on a phone, in Chromium's mobile emulation (touch, 390 x 844): a
 // tap brings the focus to the hidden input, the soft keyboard's text, its
 // keyCode 229 keys, compositions and deletions each reach the program once,
-// and the touch keys type without taking the focus. Screenshots of both
-// orientations are written to OUT_DIR.
+// and the touch keys type without taking the focus; the number pad while the
+// field is open; portrait suggests turning the phone; with the soft keyboard
+// up, and in a window 200 px high, every touch key and the cursor's row show.
+// Screenshots of both orientations are written to OUT_DIR.
 // Usage: node phone_session.mjs SITE_DIR FIXTURE_DIR OUT_DIR
 
 import assert from 'node:assert/strict';
@@ -30,20 +32,43 @@ async function hintShows(page) {
   });
 }
 
-// The grid and the touch keys inside the window, and nothing scrolls.
+// Each touch key and the cursor's cell inside what shows of the window (the
+// visual viewport), and the window itself never scrolls: only the page's
+// body does, under the keys.
 async function expectInsideTheWindow(page, what) {
-  const got = await page.evaluate(() => [document.getElementById('console'), document.getElementById('keys')]
-    .map((element) => element.getBoundingClientRect())
-    .map(({ left, top, right, bottom }) => ({ left, top, right, bottom }))
-    .concat([{ width: innerWidth, height: innerHeight,
-               scrollWidth: document.documentElement.scrollWidth,
-               scrollHeight: document.documentElement.scrollHeight }]));
-  const window = got.pop();
-  for (const box of got) {
-    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= window.width && box.bottom <= window.height,
-              `${what}: ${JSON.stringify(got)} in ${JSON.stringify(window)}`);
+  const got = await page.evaluate(() => {
+    const visual = window.visualViewport;
+    const boxes = [...document.querySelectorAll('#keys button'), document.getElementById('field')]
+      .map((element) => element.getBoundingClientRect())
+      .map(({ left, top, right, bottom }) => ({ left, top, right, bottom }));
+    return { boxes, shown: { left: visual.offsetLeft, top: visual.offsetTop,
+      right: visual.offsetLeft + visual.width, bottom: visual.offsetTop + visual.height },
+      scrolls: document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight };
+  });
+  for (const box of got.boxes) {
+    const inside = box.left >= got.shown.left - 0.5 && box.top >= got.shown.top - 0.5 &&
+        box.right <= got.shown.right + 0.5 && box.bottom <= got.shown.bottom + 0.5;
+    assert.ok(inside, `${what}: ${JSON.stringify(box)} outside ${JSON.stringify(got.shown)}`);
   }
-  assert.ok(window.scrollWidth <= window.width && window.scrollHeight <= window.height, `${what}: overflows`);
+  assert.ok(!got.scrolls, `${what}: the window overflows`);
+}
+
+// A soft keyboard `height` px high, as the browser reports it: the visual
+// viewport that much shorter than the window, and a resize of it.
+function softKeyboard(height) {
+  const visual = window.visualViewport;
+  const shown = { height: innerHeight - height };
+  for (const [name, value] of Object.entries({ height: () => shown.height, offsetTop: () => 0, scale: () => 1 })) {
+    Object.defineProperty(visual, name, { get: value, configurable: true });
+  }
+  visual.dispatchEvent(new Event('resize'));
+}
+
+async function inputAsks(page) {
+  return page.evaluate(() => {
+    const input = document.getElementById('typing');
+    return [input.inputMode, input.enterKeyHint];
+  });
 }
 
 // The field's cell on screen holds the hidden input.
@@ -78,6 +103,7 @@ try {
   await page.goto(url);
   await expectScreen(page, 'introduction');
   await expectInsideTheWindow(page, 'portrait');
+  assert.equal(await page.locator('#turn').isVisible(), true, 'portrait suggests turning the phone');
   assert.equal(await hintShows(page), 'Tap to type', 'the hint before the first tap');
   assert.notEqual(await focusedId(page), 'typing', 'no focus before a tap');
   assert.deepEqual(await page.evaluate(() => {
@@ -85,6 +111,7 @@ try {
     return ['type', 'inputmode', 'autocapitalize', 'autocomplete', 'autocorrect', 'spellcheck']
       .map((name) => input.getAttribute(name));
   }), ['text', 'text', 'off', 'off', 'off', 'false'], 'the input asks for plain text as typed');
+  assert.deepEqual(await inputAsks(page), ['text', 'enter'], 'plain keys at a question');
   await page.screenshot({ path: join(outDir, 'phone-390x844.png') });
 
   await page.tap('#screen');
@@ -95,6 +122,11 @@ try {
   await page.keyboard.insertText('y');
   await expectScreen(page, 'entry');
   await expectInputOverTheField(page);
+  await page.waitForFunction(() => document.getElementById('typing').inputMode === 'decimal');
+  assert.deepEqual(await inputAsks(page), ['decimal', 'go'], 'the number pad while the field is open');
+  await page.evaluate(softKeyboard, 350);
+  await page.waitForTimeout(100);
+  await expectInsideTheWindow(page, 'portrait, a 350 px keyboard up');
   await page.keyboard.insertText('14.2');
   await page.keyboard.press('Enter');
   await expectScreen(page, 'results_14_2');
@@ -146,10 +178,20 @@ try {
   await page.tap('#screen');
   await expectScreen(page, 'introduction');
 
+  const nextFrames = () => page.evaluate(() =>
+    new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await page.setViewportSize({ width: 844, height: 390 });
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await nextFrames();
   await expectInsideTheWindow(page, 'landscape');
+  assert.equal(await page.locator('#turn').isVisible(), false, 'landscape: no need to turn');
   await page.screenshot({ path: join(outDir, 'phone-844x390.png') });
+  await page.setViewportSize({ width: 844, height: 200 });
+  await nextFrames();
+  await tapKey(page, 'Y');
+  await expectScreen(page, 'entry');
+  await nextFrames();
+  await expectInsideTheWindow(page, 'landscape, 200 px high');
+  await page.screenshot({ path: join(outDir, 'phone-844x200.png') });
   await context.close();
   console.log('phone session: tap to type, inserted text, keyCode 229, composition, deletion and the ' +
               `touch keys each typed once; ran again by a tap; screenshots in ${outDir}`);

@@ -1,18 +1,23 @@
 // The site as a visitor installs and keeps it, in headless Chromium: the
 // first screen before any WebAssembly, keys typed while the program loads,
-// installability and the manifest's icons, a whole design offline, and a new
-// build taking over the cache.
+// each file downloaded once on a first visit, installability and the
+// manifest's icons, a whole design offline, kept files whose bytes went bad
+// mended (and said so offline), and a new build taking over the cache.
 // Usage: node site_session.mjs SITE_DIR FIXTURE_DIR
 
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { expectProgramRunning, expectScreen as expectFixture } from './page_session.mjs';
+import { designThenFarewell, expectProgramRunning, expectScreen as expectFixture } from './page_session.mjs';
 import { kLaunchOptions, openSite } from '../../support/site_browser.mjs';
 
 const [siteDir, fixtureDir] = process.argv.slice(2);
+// The files the worker keeps, as the build listed them.
+const kKept = JSON.parse((await readFile(join(siteDir, 'service-worker.js'), 'utf8'))
+  .match(/var files = (\[.*\]);/)[1]).map(([name]) => name);
 
 const expectScreen = (page, fixture) => expectFixture(page, fixtureDir, fixture);
 
@@ -37,11 +42,11 @@ async function waitInPage(page, what, check, argument) {
 
 // Until the page is controlled by its worker, with every file in the cache.
 async function waitForServiceWorker(page) {
-  await waitInPage(page, 'the worker controls the page and caches the site', async () => {
+  await waitInPage(page, 'the worker controls the page and caches the site', async (count) => {
     if (!navigator.serviceWorker.controller) return false;
     const names = await caches.keys();
-    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === 9;
-  });
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === count;
+  }, kKept.length);
 }
 
 // The chunk types of a PNG file, in order.
@@ -117,18 +122,52 @@ async function wholeDesignOffline(browser, url) {
   await waitForServiceWorker(page);
   await page.context().setOffline(true);
   await page.reload();
-  await expectScreen(page, 'introduction');
-  await expectProgramRunning(page);
-  await type(page, ['y', '1', '4', '.', '2', 'Enter']);
-  await expectScreen(page, 'results_14_2');
-  await type(page, ['n']);
-  await expectScreen(page, 'farewell');
+  await designThenFarewell(page, fixtureDir);
   await page.context().close();
 }
 
+// A first visit fetches each of the site's files once: the page what it
+// needs, the worker the rest, taking the page's from the browser's cache.
+async function firstVisitFetchesEachFileOnce(browser, url, site) {
+  site.requests = [];
+  const page = await newPage(browser);
+  await page.goto(url);
+  await expectProgramRunning(page);
+  await waitForServiceWorker(page);
+  const requests = site.requests.map((path) => (path === '/' ? 'index.html' : path.slice(1))).sort();
+  site.requests = null;
+  assert.deepEqual(requests, [...kKept, 'service-worker.js'].sort(), 'each file fetched once');
+  await page.context().close();
+  return requests.length;
+}
+
+// A kept file whose bytes went bad is fetched again, and the page works on
+// the next load; offline, the page says in words that it cannot start.
+async function badKeptFilesMend(browser, url) {
+  for (const file of ['quad3.wasm', 'quad3.js']) {
+    const page = await newPage(browser);
+    await page.goto(url);
+    await waitForServiceWorker(page);
+    const spoil = (name) => caches.keys().then((names) => caches.open(names[0]))
+      .then((cache) => cache.put(name, new Response('not the file')));
+    await page.evaluate(spoil, file);
+    await page.context().setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => !document.getElementById('notice').hidden);
+    assert.match(await page.locator('#notice').textContent(), /cannot start/, `${file} spoilt, offline`);
+    await page.context().setOffline(false);
+    await page.evaluate(spoil, file);
+    await page.reload();
+    await expectProgramRunning(page);
+    await type(page, ['y', '1', '4', '.', '2', 'Enter']);
+    await expectScreen(page, 'results_14_2');
+    await page.context().close();
+  }
+}
+
 // A rebuilt site, served at the same address: the next visit installs its
-// files under its own cache, the old cache goes, and the visit after shows
-// the new page.
+// files under its own cache, says that a new version is ready, the old
+// cache goes, and the visit after shows the new page.
 async function newBuildReplacesTheCache(browser, url, serveFrom) {
   const rebuilt = await mkdtemp(join(tmpdir(), 'quad3-rebuilt-'));
   try {
@@ -138,10 +177,15 @@ async function newBuildReplacesTheCache(browser, url, serveFrom) {
     await waitForServiceWorker(page);
     const [oldCache] = await page.evaluate(() => caches.keys());
 
+    // As the build would make it: the page changed, and the worker with its
+    // new hash and a cache of its own.
     const index = await readFile(join(rebuilt, 'index.html'), 'utf8');
-    await writeFile(join(rebuilt, 'index.html'), index.replace('<title>', '<title>rebuilt '));
+    const newIndex = index.replace('<title>', '<title>rebuilt ');
+    await writeFile(join(rebuilt, 'index.html'), newIndex);
+    const hash = (text) => createHash('sha256').update(text).digest('base64');
     const worker = await readFile(join(rebuilt, 'service-worker.js'), 'utf8');
-    await writeFile(join(rebuilt, 'service-worker.js'), worker.replace(oldCache, 'quad3-rebuilt'));
+    await writeFile(join(rebuilt, 'service-worker.js'),
+      worker.replace(oldCache, 'quad3-rebuilt').replace(hash(index), hash(newIndex)));
     serveFrom(rebuilt);
 
     await page.reload();
@@ -149,6 +193,9 @@ async function newBuildReplacesTheCache(browser, url, serveFrom) {
       const names = await caches.keys();
       return names.length === 1 && names[0] === 'quad3-rebuilt';
     });
+    await page.waitForFunction(() => !document.getElementById('notice').hidden);
+    assert.match(await page.locator('#notice').textContent(), /new version .* ready: reload/,
+                 'the second visit says that the new version is ready');
     await page.reload();
     assert.match(await page.title(), /^rebuilt /, 'the next visit shows the new build');
     await page.context().close();
@@ -158,15 +205,17 @@ async function newBuildReplacesTheCache(browser, url, serveFrom) {
   }
 }
 
-const { browser, url, close, serveFrom } = await openSite(siteDir);
+const { browser, url, close, site, serveFrom } = await openSite(siteDir);
 try {
   await firstScreenWithoutProgram(browser, url);
   await keysBeforeTheProgram(browser, url);
+  const requests = await firstVisitFetchesEachFileOnce(browser, url, site);
   await installable(url);
   await wholeDesignOffline(browser, url);
+  await badKeptFilesMend(browser, url);
   await newBuildReplacesTheCache(browser, url, serveFrom);
-  console.log('site session: first screen without the program, early keys, installable, ' +
-      'icons, offline design, new build');
+  console.log(`site session: first screen without the program, early keys, ${requests} requests on a ` +
+      'first visit (each file once), installable, icons, offline design, spoilt kept files mended, new build');
 } finally {
   await close();
 }
