@@ -2,7 +2,8 @@
 // Chromium: what the live region says at the introduction, after a bad key,
 // at the results and at the farewell; axe-core's rules, best practices
 // included, at each of those screens; the key that moves the focus off the
-// screen, and no program key that does; forced colours.
+// screen, and no program key that does; forced colours; axe-core again at
+// each screen on a touch screen.
 // Usage: node access_session.mjs SITE_DIR FIXTURE_DIR AXE_SCRIPT
 
 import assert from 'node:assert/strict';
@@ -28,7 +29,10 @@ async function expectSpoken(page, what, lines) {
 
 async function expectNoViolations(page, what) {
   await page.addScriptTag({ path: axeScript });
-  const results = await page.evaluate(() => window.axe.run(document));
+  // Every rule, the experimental ones too.
+  const results = await page.evaluate(() => window.axe.run(document, {
+    runOnly: { type: 'rule', values: window.axe.getRules().map((rule) => rule.ruleId) },
+  }));
   const found = results.violations.map((violation) =>
     `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
   assert.deepEqual(found, [], `axe-core at ${what}`);
@@ -38,7 +42,31 @@ async function expectNoViolations(page, what) {
   }
 }
 
-const { page, url, close } = await openSite(siteDir);
+// On a touch screen, by the touch keys, in both orientations: axe-core at
+// every screen.
+async function touchScreensPassAxe(browser, url, size) {
+  const context = await browser.newContext({ viewport: size, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+  const page = await context.newPage();
+  const what = `${size.width} x ${size.height}, touch`;
+  const tapKey = (name) => page.getByRole('button', { name, exact: true }).tap();
+  await page.goto(url);
+  await expectScreen(page, 'introduction');
+  await expectNoViolations(page, `${what}: the introduction`);
+  await page.tap('#screen');
+  await tapKey('Y');
+  await expectScreen(page, 'entry');
+  await expectNoViolations(page, `${what}: the field`);
+  await page.keyboard.insertText('14.2');
+  await tapKey('Enter');
+  await expectScreen(page, 'results_14_2');
+  await expectNoViolations(page, `${what}: the results`);
+  await tapKey('N');
+  await expectScreen(page, 'farewell');
+  await expectNoViolations(page, `${what}: the farewell`);
+  await context.close();
+}
+
+const { browser, page, url, close } = await openSite(siteDir);
 try {
   await page.goto(url);
   await expectScreen(page, 'introduction');
@@ -109,8 +137,11 @@ try {
   assert.notEqual(colours.text, colours.background, `legible in forced colours: ${JSON.stringify(colours)}`);
   assert.notEqual(colours.cursor, colours.background, `cursor seen in forced colours: ${JSON.stringify(colours)}`);
   assert.equal(colours.animation, 'none', 'no blink with reduced motion');
-  console.log('access session: live region at four screens, axe-core clean at each, ' +
-      'Alt+Up leaves the screen and no program key does, forced colours');
+  for (const size of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+    await touchScreensPassAxe(browser, url, size);
+  }
+  console.log('access session: live region at four screens, axe-core clean at each, on a desktop and on ' +
+      'touch screens, Alt+Up leaves the screen and no program key does, forced colours');
 } finally {
   await close();
 }

@@ -258,13 +258,29 @@ try {
   await expectTones(page, 'F5, Tab and Backspace', [...kNotYesOrNo, ...kNotYesOrNo, ...kNotYesOrNo]);
   await expectFocusAndNoReload(page);
 
-  // A paste into the field types its first six characters, and Ctrl+H is
-  // no Backspace.
+  // A paste into the field types the leading characters the field takes,
+  // six at most; one with none of them types nothing. Each is rubbed out
+  // after.
   await type(page, ['y']);
+  const fieldRow = () => page.evaluate(() => document.getElementById('screen').textContent.split('\n')[3]);
+  for (const [pasted, typed] of [['21.2 MHz', '21.2'], [' 14.2\n', '14.2'], ['14.200 MHz', '14.200'],
+    ['MHz 14.2', ''], ['', '']]) {
+    const before = await fieldRow();
+    await paste(page, pasted);
+    await expectNoTones(page, `pasted ${JSON.stringify(pasted)}`);
+    const after = await fieldRow();
+    if (typed === '') {
+      assert.equal(after, before, `pasted ${JSON.stringify(pasted)}: nothing typed`);
+      continue;
+    }
+    assert.ok(after.includes(`--> ${typed}`) && !/[0-9.]/.test(after[after.indexOf('--> ') + 4 + typed.length]),
+              `pasted ${JSON.stringify(pasted)}: ${after}`);
+    await type(page, Array(typed.length).fill('Backspace'));
+  }
+  // Ctrl+H is no Backspace.
   await paste(page, ' 14.22789\n');
   await expectNoTones(page, 'six pasted characters fill the field, and no more come');
-  const fieldRow = await page.evaluate(() => document.getElementById('screen').textContent.split('\n')[3]);
-  assert.match(fieldRow, /--> 14\.227 /, 'the pasted characters in the field');
+  assert.match(await fieldRow(), /--> 14\.227 /, 'the pasted characters in the field');
   await type(page, ['Backspace', 'Control+h', 'Backspace', 'Enter']);
   // The two cells rubbed out show the rubbed-out mark.
   await expectScreen(page, 'results_14_2', (text) => text.replace('14.2◄◄', '14.2■■'));
