@@ -3,13 +3,15 @@
 // browser, the two taken in turn: navigation to the complete introduction
 // beside a static page holding the same 25 lines, and key press to screen
 // text beside a static page that updates one line on keydown. Then the
-// site's size, raw and gzipped.
+// site's size, raw and gzipped, and Lighthouse's performance score as a phone
+// and as a desktop.
 // Usage: node bench/web_bench.mjs SITE_DIR
 
 import { execFileSync } from 'node:child_process';
 import { cp, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { lighthouseScores } from '../tests/support/lighthouse.mjs';
 import { openSite } from '../tests/support/site_browser.mjs';
 
 const siteDir = process.argv[2];
@@ -186,6 +188,11 @@ try {
     console.log(line('site bytes, each file gzip -9', String(size.gzip), '',
         `<= 55000: ${verdict(size.gzip, 55000)}`));
     console.log('  ' + size.rows.map((row) => `${row.name} ${row.raw} (${row.gzip})`).join(', '));
+    for (const formFactor of ['mobile', 'desktop']) {
+      const { scores } = await lighthouseScores(url, formFactor, ['performance']);
+      console.log(line(`Lighthouse performance, ${formFactor}`, String(scores.performance), '',
+          `>= 95: ${scores.performance >= 95 ? 'met' : 'MISSED'}`));
+    }
   } finally {
     await close();
   }
