@@ -34,6 +34,12 @@ function fillIn(template, values) {
   });
 }
 
+// The page and the worker as a visitor gets them: their comments, which are
+// for their developers, left out (each whole-line script comment, each style
+// sheet and HTML comment), as the program's own code is minified.
+const withoutComments = (page) => page.replace(/<!--[\s\S]*?-->\n?/g, '')
+  .replace(/^[ \t]*\/\*[\s\S]*?\*\/\n/gm, '').replace(/^[ \t]*\/\/.*\n/gm, '');
+
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
@@ -62,7 +68,7 @@ function writePage() {
   const lineEnd = printed.indexOf('\n');
   const cursor = printed.slice(0, lineEnd).split(' ');
   const rows = printed.slice(lineEnd + 1).split('\n');
-  const template = readFileSync(pageTemplate, 'utf8');
+  const template = withoutComments(readFileSync(pageTemplate, 'utf8'));
   // The parser drops a line end that opens a <pre>: the screen's own first
   // row end must follow it.
   const attributes = cursorAttributes(...cursor);
@@ -98,7 +104,9 @@ function writeServiceWorker() {
     hash.update(file).update(bytes);
     return [file, createHash('sha256').update(bytes).digest('base64')];
   });
-  const template = readFileSync(join(sourceDir, 'service_worker.js'), 'utf8');
+  // Nothing in the worker's script hangs on its indentation either.
+  const template = withoutComments(readFileSync(join(sourceDir, 'service_worker.js'), 'utf8'))
+      .replace(/^[ \t]+/gm, '');
   const worker = template.replace('@CACHE@', () => `quad3-${hash.digest('hex').slice(0, 16)}`)
       .replace('@FILES@', () => JSON.stringify(files));
   writeFileSync(join(siteDir, 'service-worker.js'), worker);
