@@ -5,6 +5,9 @@
 // headless or on a virtual screen, and muted.
 
 import { spawn } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -127,6 +130,14 @@ async function openWebKitWindow({ width, height, scale = 1 }) {
     screenshot: async () => Buffer.from(await ask({ snapshot: true }), 'base64'),
     setViewportSize: ({ width: w, height: h }) => ask({ size: [w, h] }),
     zoom: (level) => ask({ zoom: level }),
+    async pdf() {
+      const folder = await mkdtemp(join(tmpdir(), 'quad3-print-'));
+      try {
+        return await readFile(await ask({ print: join(folder, 'page.pdf') }));
+      } finally {
+        await rm(folder, { recursive: true, force: true });
+      }
+    },
     async closeWindow() {
       driver.stdin.end();
       await ended;

@@ -5,7 +5,8 @@ GDK_SCALE sets the device pixel ratio, a whole number.
 
 Requests: {"load": URL}, {"run": FUNCTION_BODY} (awaited; its value comes
 back as JSON), {"snapshot": true} (the visible page as base64 PNG), {"size":
-[WIDTH, HEIGHT]}, {"zoom": LEVEL}. Answers: {"value": ...} or {"error": TEXT}.
+[WIDTH, HEIGHT]}, {"zoom": LEVEL}, {"print": PDF_PATH} (A4, through GTK's
+printing to a file). Answers: {"value": ...} or {"error": TEXT}.
 """
 
 import base64
@@ -65,6 +66,8 @@ class Driver:
                 self.view.set_size_request(width, height)
                 self.window.resize(width, height)
                 GLib.timeout_add(50, self.answer_when_sized, width, height, 100)
+            elif "print" in request:
+                self.print_to(request["print"])
             elif "zoom" in request:
                 self.view.set_zoom_level(request["zoom"])
                 self.answer(value=None)
@@ -73,6 +76,20 @@ class Driver:
         except GLib.Error as error:
             self.answer(error=error.message)
         return True
+
+    def print_to(self, path):
+        settings = Gtk.PrintSettings()
+        settings.set(Gtk.PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf")
+        settings.set(Gtk.PRINT_SETTINGS_OUTPUT_URI, GLib.filename_to_uri(path))
+        settings.set_printer("Print to File")
+        setup = Gtk.PageSetup()
+        setup.set_paper_size(Gtk.PaperSize.new(Gtk.PAPER_NAME_A4))
+        operation = WebKit2.PrintOperation.new(self.view)
+        operation.set_print_settings(settings)
+        operation.set_page_setup(setup)
+        operation.connect("finished", lambda _operation: self.answer(value=path))
+        operation.connect("failed", lambda _operation, error: self.answer(error=error.message))
+        operation.print_()
 
     def answer_when_sized(self, width, height, tries):
         allocation = self.view.get_allocation()
