@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/syscall.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,15 +91,6 @@ struct Shared {
 };
 Shared gHandlers;
 
-// The mask of this thread, set by the kernel itself. The C library's
-// wrapper lies in code the rest of the start never touches, and a 64 kB
-// window of it would be resident for this alone. The kernel's set is the
-// first 64 signals; `old` is cleared first, as the kernel fills no more.
-void SetSignalMask(int how, const sigset_t* set, sigset_t* old) {
-  if (old != nullptr) sigemptyset(old);
-  syscall(SYS_rt_sigprocmask, how, set, old, _NSIG / 8);
-}
-
 // Raw input derived from the saved settings: no echo, no line editing, no
 // signals or flow control from keys, Enter as CR. Plain bit work, so a
 // handler may call it.
@@ -156,7 +147,7 @@ void Unblock(int sig) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
-  SetSignalMask(SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 [[noreturn]] void RaiseAgain(int sig) {
@@ -292,9 +283,9 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
   }
   sigset_t found;
   const sigset_t handled = HandledSignals();
-  SetSignalMask(SIG_BLOCK, &handled, &found);
+  pthread_sigmask(SIG_BLOCK, &handled, &found);
   if (gHandlers.active) {
-    SetSignalMask(SIG_SETMASK, &found, nullptr);
+    pthread_sigmask(SIG_SETMASK, &found, nullptr);
     return;
   }
   owner_ = true;
@@ -318,7 +309,7 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
       if (rule.role == SignalRole::kIgnore) InstallHandler(rule.sig, SIG_IGN);
     }
     gHandlers.masked = false;
-    SetSignalMask(SIG_SETMASK, &found, nullptr);
+    pthread_sigmask(SIG_SETMASK, &found, nullptr);
     return;
   }
   for (const SignalRule& rule : kSignalRules) {
@@ -349,7 +340,7 @@ void TerminalGuard::InstallRemainingHandlers() {
   gHandlers.holding = true;
   sigset_t held = gHandlers.waitMask;
   for (int sig : kHeldSignals) sigaddset(&held, sig);
-  SetSignalMask(SIG_SETMASK, &held, nullptr);
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
 }
 
 TerminalGuard::~TerminalGuard() {
@@ -386,7 +377,7 @@ void TerminalGuard::Release() {
   const bool masked = gHandlers.masked;
   const sigset_t found = gHandlers.waitMask;
   gHandlers = Shared{};
-  if (masked) SetSignalMask(SIG_SETMASK, &found, nullptr);
+  if (masked) pthread_sigmask(SIG_SETMASK, &found, nullptr);
 }
 
 bool TerminalGuard::StopForBackgroundRead() {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -253,13 +252,11 @@ void TerminalHost::AfterWake(bool woken) {
 }
 
 // The steady clock's own time (CLOCK_MONOTONIC), which the tone outputs'
-// workers share, asked of the kernel itself: the C library's clock lies in
-// code nothing else at start touches, and a 64 kB window of it would be
-// resident for this alone. A key reads it a few times; the system calls cost
-// well under a microsecond.
+// workers share, through the C library: its timespec is the one it passes
+// the kernel, whatever the width of time_t.
 Duration TerminalHost::Now() {
   timespec now{};
-  syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_MONOTONIC, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
