@@ -1,5 +1,8 @@
 #include "tests/quad/exact_reference.h"
 
+#include <algorithm>
+#include <bit>
+#include <compare>
 #include <cstdio>
 #include <stdexcept>
 
@@ -12,23 +15,91 @@ constexpr std::uint64_t kCarry = std::uint64_t{1} << 24;
 // 0.95 as the program holds it: the single with bits 0x3F733333.
 constexpr std::uint32_t kDirectorFactorBits = 0x3F733333;
 
-// Wide enough for a decimal's digits scaled to a double's 53 bits.
-__extension__ typedef unsigned __int128 Wide;
+// An unsigned 128-bit integer as two 64-bit words, wide enough for a
+// decimal's digits scaled to a double's 53 bits. Written out, since 32-bit
+// targets have no __int128; arithmetic is modulo 2^128.
+struct Wide {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  constexpr Wide(std::uint64_t value = 0) : low(value) {}  // implicit, as a built-in widens
+  constexpr Wide(std::uint64_t h, std::uint64_t l) : high(h), low(l) {}
+  friend constexpr auto operator<=>(const Wide&, const Wide&) = default;
+
+  friend constexpr Wide operator+(Wide a, Wide b) {
+    const std::uint64_t low = a.low + b.low;
+    return {a.high + b.high + (low < a.low ? 1 : 0), low};
+  }
+  friend constexpr Wide operator-(Wide a, Wide b) {
+    return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+  }
+  friend constexpr Wide operator<<(Wide a, int n) {
+    if (n == 0) return a;
+    if (n >= 64) return {a.low << (n - 64), 0};
+    return {a.high << n | a.low >> (64 - n), a.low << n};
+  }
+  friend constexpr Wide operator>>(Wide a, int n) {
+    if (n == 0) return a;
+    if (n >= 64) return {0, a.high >> (n - 64)};
+    return {a.high >> n, a.low >> n | a.high << (64 - n)};
+  }
+  friend constexpr Wide operator*(Wide a, Wide b) {
+    Wide product = Product(a.low, b.low);
+    product.high += a.high * b.low + a.low * b.high;
+    return product;
+  }
+
+  // a * b in full, from four products of 32-bit halves.
+  static constexpr Wide Product(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t mask = 0xFFFFFFFF;
+    const std::uint64_t lowLow = (a & mask) * (b & mask);
+    const std::uint64_t lowHigh = (a & mask) * (b >> 32);
+    const std::uint64_t highLow = (a >> 32) * (b & mask);
+    const std::uint64_t highHigh = (a >> 32) * (b >> 32);
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & mask) + (highLow & mask);
+    return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
+            middle << 32 | (lowLow & mask)};
+  }
+};
+
+constexpr int BitWidth(Wide a) {
+  return a.high != 0 ? 64 + std::bit_width(a.high) : std::bit_width(a.low);
+}
+
+struct QuotientAndRemainder {
+  std::uint64_t quotient;
+  Wide remainder;
+};
+
+// num / den, by shifting and subtracting where it takes more than a word,
+// for a quotient below 2^64.
+QuotientAndRemainder Divide(Wide num, Wide den) {
+  if (num.high == 0 && den.high == 0) return {num.low / den.low, num.low % den.low};
+  int shift = std::clamp(BitWidth(num) - BitWidth(den), 0, 63);
+  std::uint64_t quotient = 0;
+  for (Wide step = den << shift; shift >= 0; --shift, step = step >> 1) {
+    if (step <= num) {
+      num = num - step;
+      quotient |= std::uint64_t{1} << shift;
+    }
+  }
+  if (num >= den) throw std::overflow_error("quotient beyond 64 bits");
+  return {quotient, num};
+}
 
 // num / den * 2^exponent rounded to `precision` significant bits, ties to
 // even: the significand comes back in [2^(precision-1), 2^precision].
 Binary RoundQuotient(Wide num, Wide den, int exponent, int precision) {
-  const Wide low = Wide{1} << (precision - 1);
-  while (num < den * low) {
-    num <<= 1;
+  while (num < den << (precision - 1)) {
+    num = num << 1;
     --exponent;
   }
-  while (num >= den * (low << 1)) {
-    den <<= 1;
+  while (num >= den << precision) {
+    den = den << 1;
     ++exponent;
   }
-  auto q = static_cast<std::uint64_t>(num / den);
-  const Wide twiceRemainder = 2 * (num % den);
+  auto [q, remainder] = Divide(num, den);
+  const Wide twiceRemainder = remainder << 1;
   if (twiceRemainder > den || (twiceRemainder == den && (q & 1) != 0)) ++q;
   return {q, exponent};
 }
@@ -190,10 +261,11 @@ std::string Metres(std::uint32_t bits) {
   Wide fives = 1;
   Wide tens = 10;
   for (int i = 0; i < k; ++i) {
-    fives *= 5;
-    tens *= 10;
+    fives = fives * 5;
+    tens = tens * 10;
   }
-  const Wide thousandths = (Wide{b.significand} * fives * 3048 + tens / 2) / tens;
+  const std::uint64_t thousandths =
+      Divide(Wide{b.significand} * fives * 3048 + (tens >> 1), tens).quotient;
   const auto whole = static_cast<unsigned long long>(thousandths / 1000);
   const auto fraction = static_cast<unsigned long long>(thousandths % 1000);
   char text[32];
