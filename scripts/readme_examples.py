@@ -5,7 +5,8 @@ The results screen comes from build/quad3 through a pipe, the band table and
 the cut-sheet examples from its command line, so they cannot drift from the
 code; each band's feet are checked against the results screen for the same
 frequency. With --check the README is only compared, and the exit status says
-whether it is current (a test runs that).
+whether it is current (a test runs that). A cross build's program runs after
+the emulator that QUAD3_RUNNER names.
 """
 import argparse
 import csv
@@ -18,6 +19,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 README = ROOT / "README.md"
+RUNNER = os.environ.get("QUAD3_RUNNER", "").split()
 
 BANDS = [
     ("160 m", "1.9"),
@@ -48,7 +50,7 @@ def run_design(binary, frequency):
     keys = f"y{frequency}\r".encode()
     # The README shows the UTF-8 frames, which the program draws only in a UTF-8 locale.
     env = dict(os.environ, LC_ALL="C.UTF-8")
-    out = subprocess.run([binary], input=keys, stdout=subprocess.PIPE, check=True, timeout=20,
+    out = subprocess.run([*RUNNER, binary], input=keys, stdout=subprocess.PIPE, check=True, timeout=20,
                          env=env)
     return out.stdout.decode("utf-8").split("\n")
 
@@ -58,7 +60,7 @@ def value(lines, row):
 
 
 def cut_sheets(binary, arguments):
-    return subprocess.run([binary, *arguments], stdout=subprocess.PIPE, check=True, timeout=20,
+    return subprocess.run([*RUNNER, binary, *arguments], stdout=subprocess.PIPE, check=True, timeout=20,
                           text=True).stdout
 
 

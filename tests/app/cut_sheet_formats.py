@@ -4,11 +4,13 @@ doc/cut-sheet.schema.json, the CSV read back with the csv module, and the
 three formats giving the same numbers for the same frequencies.
 
 Usage: cut_sheet_formats.py QUAD3 SCHEMA
+A cross build's program runs after the emulator that QUAD3_RUNNER names.
 """
 import csv
 import decimal
 import io
 import json
+import os
 import re
 import subprocess
 import sys
@@ -18,12 +20,13 @@ import jsonschema
 FREQUENCIES = ["1", "14.2", "21.2", "146", "500"]
 ELEMENTS = ["reflector", "driven", "director"]
 LENGTHS = ["wire", "quarter", "hole"]
+RUNNER = os.environ.get("QUAD3_RUNNER", "").split()
 HEADER = ["frequency_mhz", "element", "wire_ft", "quarter_ft", "hole_ft",
           "wire_m", "quarter_m", "hole_m"]
 
 
 def cut_sheets(binary, form):
-    run = subprocess.run([binary, "--format", form, *FREQUENCIES], capture_output=True,
+    run = subprocess.run([*RUNNER, binary, "--format", form, *FREQUENCIES], capture_output=True,
                          check=True, timeout=20)
     assert run.stderr == b"", run.stderr
     assert re.fullmatch(rb"[ -~\n]*", run.stdout), f"{form}: not plain ASCII with LF ends"

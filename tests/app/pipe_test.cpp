@@ -11,8 +11,8 @@ namespace {
 
 testing::CommandResult RunWithInput(const std::string& printfKeys) {
   // The fixtures hold UTF-8 frames; the text output follows the locale.
-  return testing::RunShell("printf '" + printfKeys + "' | LC_ALL=C.UTF-8 " + QUAD3_BINARY +
-                           " 2>&1");
+  return testing::RunShell("printf '" + printfKeys + "' | LC_ALL=C.UTF-8 " +
+                           testing::kProgramCommand + " 2>&1");
 }
 
 using testing::ScreenText;
@@ -37,7 +37,7 @@ TEST(Pipe, FarewellAfterNo) {
 // A screen that could not be written is a failure, said on standard error.
 TEST(Pipe, AFullDiskIsStatusOneAndAMessage) {
   const auto run = testing::RunShell("printf 'y14.2\\r' | LC_ALL=C.UTF-8 " +
-                                     std::string(QUAD3_BINARY) + " 2>&1 >/dev/full");
+                                     std::string(testing::kProgramCommand) + " 2>&1 >/dev/full");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
   EXPECT_EQ(run.output, "quad3: cannot write the screen: No space left on device\n");
 }
@@ -47,7 +47,7 @@ TEST(Pipe, AFullDiskIsStatusOneAndAMessage) {
 TEST(Pipe, AReaderThatWentAwayIsStatusOneWithoutAMessage) {
   const auto run =
       testing::RunShell("bash -c '(sleep 0.3; printf \"y14.2\\r\") | LC_ALL=C.UTF-8 timeout 10 " +
-                        std::string(QUAD3_BINARY) +
+                        std::string(testing::kProgramCommand) +
                         " 2>&3 | { exec <&-; sleep 1; }; echo \"status ${PIPESTATUS[1]}\"' 3>&1");
   EXPECT_EQ(run.output, "status 1\n");
 }
@@ -74,7 +74,8 @@ TEST(Pipe, ClosedOutputAndUnreadableKeysAreStatusOneAndAMessage) {
                 "quad3: cannot read the keys: Bad file descriptor\n"},
        }) {
     std::string command = c.command;
-    command.replace(command.find('Q'), 1, std::string("LC_ALL=C.UTF-8 ") + QUAD3_BINARY);
+    command.replace(command.find('Q'), 1,
+                    std::string("LC_ALL=C.UTF-8 ") + testing::kProgramCommand);
     const auto run = testing::RunShell(command);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << c.command << run.status;
     EXPECT_EQ(run.output, c.message) << c.command;

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ bool Drain(int fd, std::string& into) {
 }
 
 Outcome RunAtTerminal(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), QUAD3_BINARY);
+  const auto& program = testing::kProgramArgv;
+  arguments.insert(arguments.begin(), program.begin(),
+                   std::find(program.begin(), program.end(), nullptr));
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -58,7 +61,7 @@ Outcome RunAtTerminal(std::vector<std::string> arguments) {
     close(errors[1]);
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    execv(QUAD3_BINARY, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(errors[1]);

@@ -94,11 +94,12 @@ TEST(SoundWorker, KeepsTheLibraryOutOfTheProgram) {
   })) << "no sound worker with the library loaded";
   EXPECT_EQ(ProcFile(program, "maps").find("libasound"), std::string::npos);
   const auto tasks = std::filesystem::path("/proc") / std::to_string(program) / "task";
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tasks),
-                          std::filesystem::directory_iterator{}),
-            1);
+  const auto threads = std::distance(std::filesystem::directory_iterator(tasks),
+                                     std::filesystem::directory_iterator{});
   session.Type("n");
   EXPECT_TRUE(ExitedWith(session.WaitExit(2s), 0));
+  if (testing::kEmulated) GTEST_SKIP() << "the thread count under emulation: qemu adds a thread";
+  EXPECT_EQ(threads, 1);
 }
 
 // A held key or a paste at the question: the type-ahead keeps 15 keys and

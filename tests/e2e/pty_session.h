@@ -249,8 +249,9 @@ class Session {
     Redirect(options_.stderrFile, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     if (options_.closedStdin) close(STDIN_FILENO);
     if (options_.closedStdout) close(STDOUT_FILENO);
-    execve(QUAD3_BINARY, std::array<char*, 2>{const_cast<char*>(QUAD3_BINARY), nullptr}.data(),
-           envp);
+    const std::array<const char*, 3> argv{testing::kProgramArgv[0], testing::kProgramArgv[1],
+                                          nullptr};
+    execve(argv[0], const_cast<char**>(argv.data()), envp);
     _exit(127);
   }
 

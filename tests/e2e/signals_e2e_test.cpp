@@ -27,6 +27,14 @@ using testing::ScreenText;
 using testing::Session;
 using testing::SessionOptions;
 
+// qemu-user keeps the two highest real-time signals for itself: a program it
+// runs can neither be sent them nor raise them.
+constexpr const char* kUndeliverable =
+    "under emulation: qemu-user cannot deliver the two highest real-time signals";
+bool Undeliverable(int sig) {
+  return testing::kEmulated && sig > SIGRTMAX - 2;
+}
+
 // What the system does with `sig` by default, found by raising it in a child.
 enum class Default { kEnds, kStops, kNothing };
 
@@ -77,6 +85,7 @@ TEST(SignalTable, HoldsEverySignalWhoseDefaultEndsOrStopsTheProgram) {
       EXPECT_EQ(rule, table.end()) << sig;
       continue;
     }
+    if (Undeliverable(sig)) continue;
     switch (DefaultOf(sig)) {
       case Default::kEnds:
         ASSERT_NE(rule, table.end()) << strsignal(sig) << " (" << sig << ") is not taken";
@@ -95,6 +104,7 @@ TEST(SignalTable, HoldsEverySignalWhoseDefaultEndsOrStopsTheProgram) {
         break;
     }
   }
+  if (testing::kEmulated) GTEST_SKIP() << kUndeliverable;
 }
 
 enum class State { kQuestion, kField, kTone, kNotice };
@@ -165,6 +175,7 @@ class EverySignal : public ::testing::TestWithParam<SignalRule> {};
 
 TEST_P(EverySignal, EndsOrStopsTheProgramWithTheTerminalAsItWas) {
   const SignalRule rule = GetParam();
+  if (Undeliverable(rule.sig)) GTEST_SKIP() << kUndeliverable;
   const bool stops = rule.role == SignalRole::kStop;
   for (State state : kStates) {
     const std::string where = std::string(strsignal(rule.sig)) + " at the " + Name(state);

@@ -463,9 +463,9 @@ TEST(Redirected, UnsetOrEmptyTermDrawsTheScreen) {
 
 // Output into a pipe: nothing live, the final screen as plain text at the end.
 TEST(Pipe, AnswerNoPrintsTheFarewellScreen) {
-  const auto run = testing::RunShell(
-      std::string("bash -o pipefail -c \"printf n | LC_ALL=C.UTF-8 timeout 10 '") + QUAD3_BINARY +
-      "' | cat\"");
+  const auto run =
+      testing::RunShell(std::string("bash -o pipefail -c \"printf n | LC_ALL=C.UTF-8 timeout 10 ") +
+                        testing::kProgramCommand + " | cat\"");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
   EXPECT_EQ(run.output, ScreenText("farewell"));
 }

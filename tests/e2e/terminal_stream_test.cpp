@@ -206,8 +206,8 @@ TEST(Stream, LocaleWithoutUtf8GetsAsciiLookAlikes) {
 
 // A script under LANG=C reading the final screen gets the same look-alikes.
 TEST(Stream, PipeWithoutUtf8GetsAsciiLookAlikes) {
-  const auto run = testing::RunShell(std::string("printf n | env -u LC_ALL -u LC_CTYPE LANG=C '") +
-                                     QUAD3_BINARY + "' 2>&1");
+  const auto run = testing::RunShell(std::string("printf n | env -u LC_ALL -u LC_CTYPE LANG=C ") +
+                                     testing::kProgramCommand + " 2>&1");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
   EXPECT_EQ(run.output, AsciiScreenText("farewell"));
 }

@@ -22,7 +22,7 @@
 #define QUAD3_TMUX_PROGRAM QUAD3_BINARY
 #endif
 #ifndef QUAD3_TMUX_LAUNCHER
-#define QUAD3_TMUX_LAUNCHER ""
+#define QUAD3_TMUX_LAUNCHER QUAD3_RUNNER
 #endif
 
 namespace quad3 {

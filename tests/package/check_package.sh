@@ -4,8 +4,13 @@
 #   check_package.sh lintian WORK                lintian, pedantic tags too, finds nothing
 #   check_package.sh hardened PROGRAM            hardened as Debian hardens its packages
 #   check_package.sh unpack  WORK                dpkg-deb -x into WORK/unpacked
-#   check_package.sh program WORK FIXTURES       the unpacked program through a pipe
+#   check_package.sh program WORK FIXTURES       the unpacked program through a pipe and
+#                                                its cut sheet for 14.2 MHz
 #   check_package.sh manual  WORK                the unpacked manual renders cleanly
+#   check_package.sh debian  WORK FIXTURES       installed into a Debian 12 root of its
+#                                                architecture (exit 77, skipped, where
+#                                                no binfmt_misc runs that root's programs)
+# A cross build's program runs after the emulator that QUAD3_RUNNER names.
 set -eu
 
 fail() {
@@ -46,9 +51,30 @@ case $step in
     ;;
   program)
     # The screen as text, compared with the fixture's rows (its last line is the cursor).
-    printf n | LC_ALL=C.UTF-8 "$1/unpacked/usr/bin/quad3" >"$1/farewell" ||
+    # shellcheck disable=SC2086
+    printf n | LC_ALL=C.UTF-8 ${QUAD3_RUNNER-} "$1/unpacked/usr/bin/quad3" >"$1/farewell" ||
       fail "exit status $?"
     sed '$d' "$2/farewell.txt" | diff -u - "$1/farewell" >&2 || fail "not the farewell screen"
+    # shellcheck disable=SC2086
+    ${QUAD3_RUNNER-} "$1/unpacked/usr/bin/quad3" 14.2 | diff -u "$2/cut_sheet_14_2.txt" - >&2 ||
+      fail "not the cut sheet for 14.2 MHz"
+    ;;
+  debian)
+    # A foreign root's programs (its dpkg, its shell) run only through the
+    # kernel's binfmt_misc, which a container may lack: where the package's
+    # own program does not start by itself, neither would they.
+    package=$(the_package "$1")
+    architecture=$(dpkg-deb -f "$package" Architecture)
+    if ! "$1/unpacked/usr/bin/quad3" --version >/dev/null 2>&1; then
+      echo "skipped: this kernel runs no $architecture program by itself (no binfmt_misc entry)" >&2
+      exit 77
+    fi
+    rm -rf "$1/root"
+    mmdebstrap --quiet --variant=apt --architectures="$architecture" --include="$package" \
+      bookworm "$1/root" </dev/null >&2 || fail "mmdebstrap"
+    chroot "$1/root" quad3 14.2 | diff -u "$2/cut_sheet_14_2.txt" - >&2 ||
+      fail "not the cut sheet in the Debian root"
+    rm -rf "$1/root"
     ;;
   manual)
     man --warnings -l "$1/unpacked/usr/share/man/man1/quad3.1.gz" >"$1/manual" 2>"$1/warnings"

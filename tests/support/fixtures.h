@@ -4,11 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "console/screen_buffer.h"
 
 namespace quad3::testing {
+
+// How the tests start the program: after the emulator that runs it in a
+// cross build (QUAD3_RUNNER), on its own natively; as execv's argv up to the
+// program's own arguments (a null pointer ends it natively), and as words
+// for the shell.
+inline constexpr bool kEmulated = sizeof(QUAD3_RUNNER) > 1;
+inline constexpr std::array<const char*, 2> kProgramArgv{kEmulated ? QUAD3_RUNNER : QUAD3_BINARY,
+                                                         kEmulated ? QUAD3_BINARY : nullptr};
+inline constexpr const char* kProgramCommand =
+    kEmulated ? QUAD3_RUNNER " " QUAD3_BINARY : QUAD3_BINARY;
 
 std::string ReadFixture(const std::string& name);
 
