@@ -16,8 +16,8 @@ MAKEFLAGS += --no-print-directory
 # start with +); otherwise it takes JOBS of its own.
 BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
 
-.PHONY: all setup build run install package windows release reproducible test test-build sanitize \
-  fuzz-short fuzz fuzz-build bench wine-bench web web-bench clean
+.PHONY: all setup build run install package arm64 armhf windows release reproducible test test-build \
+  test-arm64 test-armhf sanitize fuzz-short fuzz fuzz-build bench wine-bench web web-bench clean
 
 all: build
 
@@ -41,11 +41,31 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # One quad3_<version>_<architecture>.deb in the project's folder.
+# The package's own archive takes its members' modes from the umask.
+PACK = rm -f $(1)/quad3_*.deb && (cd $(1) && umask 022 && cpack -G DEB) && mv -f $(1)/quad3_*.deb .
 package: setup-package build
-	rm -f $(BUILD)/quad3_*.deb
-	@# The package's own archive takes its members' modes from the umask.
-	cd $(BUILD) && umask 022 && cpack -G DEB
-	mv -f $(BUILD)/quad3_*.deb .
+	$(call PACK,$(BUILD))
+
+# The ARM Linux programs, cross-compiled with Debian's g++ for each Debian
+# architecture here (cmake/<triplet>.cmake): build-arm64/quad3 and
+# build-armhf/quad3, and quad3_<version>_<architecture>.deb of each in the
+# project's folder. `make test` runs each one's suite under qemu-user-static.
+ARM_ARCHITECTURES = arm64 armhf
+TRIPLET_arm64 = aarch64-linux-gnu
+TRIPLET_armhf = arm-linux-gnueabihf
+CROSS_CONFIGURE = cmake -S . -B build-$(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/$(TRIPLET_$(1)).cmake
+
+$(ARM_ARCHITECTURES): %: setup-% setup-package
+	@[ -f build-$*/Makefile ] || $(call CROSS_CONFIGURE,$*) -DBUILD_TESTING=OFF
+	+cmake --build build-$* $(BUILD_JOBS) --target quad3 documentation
+	$(call PACK,build-$*)
+
+$(ARM_ARCHITECTURES:%=test-%): test-%: setup-% setup-test
+	@{ [ -f build-$*/Makefile ] && grep -qx 'BUILD_TESTING:BOOL=ON' build-$*/CMakeCache.txt; } || \
+	  $(call CROSS_CONFIGURE,$*) -DBUILD_TESTING=ON
+	+cmake --build build-$* $(BUILD_JOBS)
+	cd build-$* && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
 
 # The Windows console program, cross-compiled with mingw-w64:
 # build-windows/quad3.exe and the release zip beside it.
@@ -55,10 +75,11 @@ windows: setup-windows
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF
 	+cmake --build $(WINDOWS_BUILD) $(BUILD_JOBS)
 
-# The three passes (the normal suite, the sanitizer build's, the short fuzz
-# runs), then the release built again elsewhere; each runs even when one
-# before it failed, and the last line counts them all.
-PASSES = test-build sanitize fuzz-short reproducible
+# The passes (the normal suite, the sanitizer build's, the short fuzz runs,
+# the ARM builds' suites under emulation), then the release built again
+# elsewhere; each runs even when one before it failed, and the last line
+# counts them all.
+PASSES = test-build sanitize fuzz-short $(ARM_ARCHITECTURES:%=test-%) reproducible
 test: setup-test
 	@rm -f $(BUILD)/passes/*.log; mkdir -p $(BUILD)/passes; failed=0; \
 	  for pass in $(PASSES); do \
@@ -143,7 +164,7 @@ web-bench: setup-bench web
 	node bench/web_bench.mjs $(SITE)
 
 # Everything a user downloads, with the sums to check it by, in $(DIST)/.
-release: package windows web
+release: package $(ARM_ARCHITECTURES) windows web
 	rm -rf $(DIST)
 	mkdir -p $(DIST)
 	cp quad3_$(VERSION)_*.deb $(WINDOWS_BUILD)/quad3-$(VERSION)-windows-x86_64.zip \

@@ -17,8 +17,12 @@ package  @run dpkg-dev file
 bench    @run libbenchmark-dev libncurses-dev libvterm-dev python3 strace chromium +node
 bench    @windows wine wine64
 windows  cmake make g++-mingw-w64-x86-64-posix zip
+arm64    @package g++-aarch64-linux-gnu qemu-user-static binfmt-support mmdebstrap libc6:arm64
+arm64    libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libvterm-dev:arm64 libasound2-dev:arm64
+armhf    @package g++-arm-linux-gnueabihf qemu-user-static binfmt-support mmdebstrap libc6:armhf
+armhf    libstdc++6:armhf libgtest-dev:armhf libgmock-dev:armhf libvterm-dev:armhf libasound2-dev:armhf
 web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin +node-build
-reproducible @package @windows @web faketime unzip
+reproducible @package @arm64 @armhf @windows @web faketime unzip
 test     @run @reproducible clang libclang-rt-14-dev libgtest-dev libgmock-dev
 test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db wine wine64 chromium +node
 test     poppler-utils clang-format pyflakes3 shellcheck
@@ -40,6 +44,13 @@ test     firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
 # the WebKitGTK bindings: the browser tests run in all three engines, WebKitGTK
 # from Debian's python3 under a virtual X server (python3-gi-cairo hands over
 # its screenshots).
+# Why the ARM groups hold the target's own C library, C++ runtime,
+# GoogleTest, libvterm and sound library (name:architecture, Debian's
+# multiarch packages): the tests run the target's programs under
+# qemu-user-static, which loads them from the multiarch folders; the cross
+# compiler's own copies are for linking only. binfmt-support and mmdebstrap
+# put the package into a Debian root of its architecture, where the kernel
+# has binfmt_misc.
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2
@@ -128,7 +139,18 @@ if [ -z "$missing" ]; then
   exit 0
 fi
 
+# A package of another architecture (name:architecture) is only found once
+# dpkg knows that architecture.
+architectures=""
+# shellcheck disable=SC2086
+for architecture in $(printf '%s\n' $missing | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+  dpkg --print-foreign-architectures | grep -qx "$architecture" ||
+    architectures="$architectures $architecture"
+done
 command="apt-get update && apt-get install --no-install-recommends$missing"
+for architecture in $architectures; do
+  command="dpkg --add-architecture $architecture && $command"
+done
 if [ "$(id -u)" -eq 0 ]; then
   sudo=""
 elif command -v sudo >/dev/null 2>&1; then
@@ -203,6 +225,9 @@ progress_line() {
 
 # sudo asks for its password here, before the log takes its prompt.
 [ -z "$sudo" ] || sudo -v
+for architecture in $architectures; do
+  quietly $sudo dpkg --add-architecture "$architecture"
+done
 # shellcheck disable=SC2086
 quietly $apt_get update -qq
 # One line before installing: what was asked for, how many packages that
