@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -36,6 +37,7 @@ Cut sheets:
   exits without touching the terminal, as in: quad3 --format csv 14.2 21.2
   --format FORMAT  text (the default), csv or json; also --format=FORMAT,
                    before or after the frequencies
+  -                the frequencies on standard input, each printed as read
   --               ends the options
 
 Scripting:
@@ -88,88 +90,243 @@ std::string Shown(std::string_view argument) {
   return shown;
 }
 
-CommandLineAnswer Print(std::string_view text) {
+// Standard output in pieces of up to 64 KiB, so that a million sheets take a
+// few thousand writes. The first failure ends the writing, told once: what
+// went out before it stays, and the message says how much that was.
+class Output {
+ public:
+  Output(AnswerStreams& streams, std::string_view what) : streams_(streams), what_(what) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  bool Failed() const { return failed_; }
+
+  void Add(std::string_view bytes) {
+    if (failed_) return;
+    pending_ += bytes;
+    if (pending_.size() >= kPiece) Flush();
+  }
+
+  void Flush() {
+    if (failed_ || pending_.empty()) return;
+    const std::optional<AnswerStreams::WriteFault> fault = streams_.Write(pending_);
+    if (!fault) {
+      written_ += pending_.size();
+      pending_.clear();
+      return;
+    }
+    failed_ = true;
+    pending_.clear();
+    // A reader that went away wants no more, as a filter's reader may.
+    if (fault->readerGone) return;
+    streams_.Warn("quad3: cannot write " + std::string(what_) + ": " + fault->cause +
+                  "; the output is cut off after " + std::to_string(written_ + fault->written) +
+                  " bytes\n");
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+
+  AnswerStreams& streams_;
+  std::string_view what_;
+  std::string pending_;
+  std::size_t written_ = 0;
+  bool failed_ = false;
+};
+
+CommandLineAnswer Print(AnswerStreams& streams, std::string_view text) {
+  Output output(streams, "the answer");
+  output.Add(text);
+  output.Flush();
   CommandLineAnswer answer;
-  answer.standardOutput = text;
+  answer.status = output.Failed() ? 1 : 0;
   return answer;
 }
 
-CommandLineAnswer Usage(std::string_view message) {
+CommandLineAnswer Usage(AnswerStreams& streams, std::string_view message) {
+  streams.Warn("quad3: " + std::string(message) + " (see quad3 --help)\n");
   CommandLineAnswer answer;
   answer.status = kUsageStatus;
-  answer.standardError = "quad3: " + std::string(message) + " (see quad3 --help)\n";
   return answer;
 }
 
-CommandLineAnswer Refuse(std::string_view what, std::string_view argument) {
-  return Usage(std::string(what) + " '" + Shown(argument) + "'");
+CommandLineAnswer Refuse(AnswerStreams& streams, std::string_view what, std::string_view argument) {
+  return Usage(streams, std::string(what) + " '" + Shown(argument) + "'");
 }
 
-CommandLineAnswer AnswerStandingAlone(std::span<const std::string_view> arguments) {
+CommandLineAnswer AnswerStandingAlone(AnswerStreams& streams,
+                                      std::span<const std::string_view> arguments) {
   // Whatever follows is a mistake worth pointing out.
-  if (arguments.size() > 1) return Refuse("unexpected argument", arguments[1]);
-  return Print(arguments.front() == "--version" ? kVersion : kHelp);
+  if (arguments.size() > 1) return Refuse(streams, "unexpected argument", arguments[1]);
+  return Print(streams, arguments.front() == "--version" ? kVersion : kHelp);
 }
 
-// Each text that is a frequency gives a sheet; each other one a line on
-// standard error and status 1.
-CommandLineAnswer PrintCutSheets(std::span<const std::string_view> texts, SheetFormat format) {
-  CommandLineAnswer answer;
-  std::vector<CutSheet> sheets;
-  for (std::string_view text : texts) {
-    const std::optional<float> frequency = ParsePlainDecimal(text);
-    const char* fault = !frequency ? "not a decimal number of MHz, such as 14.2"
-                        : !IsDesignFrequency(*frequency) ? "not between 1 and 500 MHz"
-                                                         : nullptr;
-    if (fault) {
-      answer.status = 1;
-      answer.standardError += "quad3: " + Shown(text) + ": " + fault + '\n';
-      continue;
-    }
-    sheets.push_back(MakeCutSheet(*frequency));
+// The argument that stands for the frequencies on standard input.
+constexpr std::string_view kStandardInput = "-";
+
+// A word of standard input longer than this is refused unread, so that a
+// line of any length takes no more memory.
+constexpr std::size_t kLongestWord = 4096;
+// How much of such a word its message shows.
+constexpr std::size_t kShownOfTooLong = 20;
+
+// Cut sheets printed one by one as their frequencies come: each text that is
+// a frequency gives a sheet, each other one a line on standard error.
+class SheetPrinter {
+ public:
+  SheetPrinter(AnswerStreams& streams, SheetFormat format)
+      : streams_(streams), run_(format), output_(streams, "the cut sheet") {
+    output_.Add(run_.Opening());
   }
-  answer.standardOutput = FormatCutSheets(sheets, format);
+
+  bool Stopped() const { return output_.Failed(); }
+  int Status() const { return faults_ || output_.Failed() ? 1 : 0; }
+
+  // `where` names the text's place for the message: "line 3: ", or nothing.
+  void Take(std::string_view text, std::string_view where = {}) {
+    const char* fault = Fault(text);
+    if (fault == nullptr) {
+      output_.Add(run_.Next(MakeCutSheet(*ParsePlainDecimal(text))));
+      return;
+    }
+    faults_ = true;
+    const std::string shown =
+        text.size() > kLongestWord ? Shown(text.substr(0, kShownOfTooLong)) + "..." : Shown(text);
+    streams_.Warn("quad3: " + std::string(where) + shown + ": " + fault + '\n');
+  }
+
+  void Flush() { output_.Flush(); }
+
+  void Finish() {
+    output_.Add(run_.Closing());
+    output_.Flush();
+  }
+
+  void FailToRead(const std::string& cause) {
+    faults_ = true;
+    streams_.Warn("quad3: cannot read the frequencies: " + cause + '\n');
+  }
+
+ private:
+  static const char* Fault(std::string_view text) {
+    if (text.size() > kLongestWord) return "too long for a frequency";
+    const std::optional<float> frequency = ParsePlainDecimal(text);
+    if (!frequency) return "not a decimal number of MHz, such as 14.2";
+    if (!IsDesignFrequency(*frequency)) return "not between 1 and 500 MHz";
+    return nullptr;
+  }
+
+  AnswerStreams& streams_;
+  SheetRun run_;
+  Output output_;
+  bool faults_ = false;
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The words of standard input, separated by white space, each a frequency
+// named by the line it begins on. What each read brings is printed before
+// the next read waits, so that a sheet shows as its line is typed.
+void TakeStandardInput(AnswerStreams& streams, SheetPrinter& printer) {
+  std::array<char, 64 * 1024> chunk;
+  std::string word;
+  std::size_t line = 1;
+  std::size_t wordLine = 1;
+  const auto takeWord = [&] {
+    if (word.empty()) return;
+    printer.Take(word, "line " + std::to_string(wordLine) + ": ");
+    word.clear();
+  };
+  while (!printer.Stopped()) {
+    const AnswerStreams::Read read = streams.ReadInput(chunk);
+    if (read.fault) printer.FailToRead(*read.fault);
+    if (read.count == 0) break;
+    for (char c : std::string_view(chunk.data(), read.count)) {
+      if (IsBlank(c)) {
+        takeWord();
+        if (c == '\n') ++line;
+        continue;
+      }
+      if (word.empty()) wordLine = line;
+      // One byte past the longest is kept, so that the word is known too long.
+      if (word.size() <= kLongestWord) word.push_back(c);
+    }
+    printer.Flush();
+  }
+  takeWord();
+}
+
+// A frequency argument, or the one that stands for standard input's.
+struct FrequencyText {
+  std::string_view text;
+  bool standardInput = false;
+};
+
+CommandLineAnswer PrintCutSheets(AnswerStreams& streams, std::span<const FrequencyText> texts,
+                                 SheetFormat format) {
+  SheetPrinter printer(streams, format);
+  for (const FrequencyText& text : texts) {
+    if (printer.Stopped()) break;
+    if (text.standardInput) {
+      TakeStandardInput(streams, printer);
+    } else {
+      printer.Take(text.text);
+    }
+  }
+  printer.Finish();
+  CommandLineAnswer answer;
+  answer.status = printer.Status();
   return answer;
 }
 
 }  // namespace
 
-CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments) {
+CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments,
+                                    AnswerStreams& streams) {
   if (arguments.empty()) {
     CommandLineAnswer answer;
     answer.runProgram = true;
     return answer;
   }
-  if (StandsAlone(arguments.front())) return AnswerStandingAlone(arguments);
+  if (StandsAlone(arguments.front())) return AnswerStandingAlone(streams, arguments);
 
   SheetFormat format = SheetFormat::kText;
-  std::vector<std::string_view> frequencies;
+  std::vector<FrequencyText> frequencies;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (optionsEnded || !IsOption(argument)) {
-      frequencies.push_back(argument);
+      frequencies.push_back({argument, false});
       continue;
     }
     if (argument == "--") {
       optionsEnded = true;
       continue;
     }
+    if (argument == kStandardInput) {
+      frequencies.push_back({argument, true});
+      continue;
+    }
     std::string_view name;
     if (argument == kFormatOption) {
-      if (i + 1 == arguments.size()) return Usage("'--format' needs a format: text, csv or json");
+      if (i + 1 == arguments.size()) {
+        return Usage(streams, "'--format' needs a format: text, csv or json");
+      }
       name = arguments[++i];
     } else if (argument.starts_with("--format=")) {
       name = argument.substr(kFormatOption.size() + 1);
     } else {
-      return Refuse(StandsAlone(argument) ? "unexpected argument" : "unknown option", argument);
+      return Refuse(streams, StandsAlone(argument) ? "unexpected argument" : "unknown option",
+                    argument);
     }
     const std::optional<SheetFormat> named = SheetFormatNamed(name);
-    if (!named) return Refuse("unknown format", name);
+    if (!named) return Refuse(streams, "unknown format", name);
     format = *named;
   }
-  if (frequencies.empty()) return Usage("no FREQUENCY given");
-  return PrintCutSheets(frequencies, format);
+  if (frequencies.empty()) return Usage(streams, "no FREQUENCY given");
+  return PrintCutSheets(streams, frequencies, format);
 }
 
 }  // namespace quad3

@@ -34,9 +34,11 @@ struct Field {
   const std::string& Of(const CutElement& element) const { return element.*length.*digits; }
 };
 
+using Fields = std::array<Field, kUnits.size() * kLengthColumns.size()>;
+
 // Every length in feet, then every one in metres.
-std::array<Field, kUnits.size() * kLengthColumns.size()> Fields() {
-  std::array<Field, kUnits.size() * kLengthColumns.size()> fields;
+Fields MakeFields() {
+  Fields fields;
   std::size_t i = 0;
   for (const Unit& unit : kUnits) {
     for (const LengthColumn& column : kLengthColumns) {
@@ -44,6 +46,12 @@ std::array<Field, kUnits.size() * kLengthColumns.size()> Fields() {
       fields[i++] = {name, column.length, unit.digits};
     }
   }
+  return fields;
+}
+
+// Named once: a run of a million sheets asks for them with every one.
+const Fields& AllFields() {
+  static const Fields fields = MakeFields();
   return fields;
 }
 
@@ -111,7 +119,7 @@ void AppendTextBlock(std::string& out, const CutSheet& sheet) {
 void AppendCsvRows(std::string& out, const CutSheet& sheet) {
   for (const CutElement& element : sheet.elements) {
     out += sheet.frequency + ',' + std::string(element.name);
-    for (const Field& field : Fields()) out += ',' + field.Of(element);
+    for (const Field& field : AllFields()) out += ',' + field.Of(element);
     out += '\n';
   }
 }
@@ -123,7 +131,7 @@ void AppendJsonObject(std::string& out, const CutSheet& sheet) {
   for (const CutElement& element : sheet.elements) {
     out += ",\n    \"" + std::string(element.name) + "\": {";
     std::string_view separator = "\n";
-    for (const Field& field : Fields()) {
+    for (const Field& field : AllFields()) {
       out += std::string(separator) + "      \"" + field.name + "\": " + field.Of(element);
       separator = ",\n";
     }
@@ -141,31 +149,45 @@ std::optional<SheetFormat> SheetFormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string FormatCutSheets(std::span<const CutSheet> sheets, SheetFormat format) {
-  std::string out;
-  switch (format) {
+SheetRun::SheetRun(SheetFormat format) : format_(format) {}
+
+std::string SheetRun::Opening() const {
+  switch (format_) {
     case SheetFormat::kText:
-      for (const CutSheet& sheet : sheets) {
-        if (!out.empty()) out.push_back('\n');
-        AppendTextBlock(out, sheet);
-      }
+      return "";
+    case SheetFormat::kCsv: {
+      std::string header = std::string(kFrequencyField) + ",element";
+      for (const Field& field : AllFields()) header += ',' + field.name;
+      return header + '\n';
+    }
+    case SheetFormat::kJson:
+      return "[";
+  }
+  return "";
+}
+
+std::string SheetRun::Next(const CutSheet& sheet) {
+  const bool first = sheets_++ == 0;
+  std::string out;
+  switch (format_) {
+    case SheetFormat::kText:
+      if (!first) out.push_back('\n');
+      AppendTextBlock(out, sheet);
       break;
     case SheetFormat::kCsv:
-      out += std::string(kFrequencyField) + ",element";
-      for (const Field& field : Fields()) out += ',' + field.name;
-      out.push_back('\n');
-      for (const CutSheet& sheet : sheets) AppendCsvRows(out, sheet);
+      AppendCsvRows(out, sheet);
       break;
     case SheetFormat::kJson:
-      out.push_back('[');
-      for (const CutSheet& sheet : sheets) {
-        out.append(&sheet == sheets.data() ? "\n" : ",\n");
-        AppendJsonObject(out, sheet);
-      }
-      out.append(sheets.empty() ? "]\n" : "\n]\n");
+      out.append(first ? "\n" : ",\n");
+      AppendJsonObject(out, sheet);
       break;
   }
   return out;
+}
+
+std::string SheetRun::Closing() const {
+  if (format_ != SheetFormat::kJson) return "";
+  return sheets_ == 0 ? "]\n" : "\n]\n";
 }
 
 }  // namespace quad3

@@ -1,6 +1,4 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -8,21 +6,32 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "hosts/platform_host.h"
+#include "hosts/standard_streams.h"
 
 #ifndef QUAD3_NO_COMMAND_LINE
 namespace {
 
-// Written with the C library alone: no host exists yet, so the terminal is
-// never put into raw mode or drawn on, and nothing sounds.
-int Reply(const quad3::CommandLineAnswer& answer) {
-  quad3::UseBinaryStandardStreams();
-  std::fputs(answer.standardError.c_str(), stderr);
-  if (std::fputs(answer.standardOutput.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "quad3: cannot write the answer: %s\n", std::strerror(errno));
-    return 1;
+// The answers' streams, with no host made yet: the terminal is never put
+// into raw mode or drawn on, and nothing sounds.
+class StandardStreams final : public quad3::AnswerStreams {
+ public:
+  StandardStreams() { quad3::PrepareStandardStreams(); }
+
+  std::optional<WriteFault> Write(std::string_view bytes) override {
+    const quad3::OutputWritten written = quad3::WriteStandardOutput(bytes);
+    if (written.count == bytes.size()) return std::nullopt;
+    return WriteFault{written.count, written.readerGone, written.fault};
   }
-  return answer.status;
-}
+
+  void Warn(std::string_view line) override { std::fwrite(line.data(), 1, line.size(), stderr); }
+
+  Read ReadInput(std::span<char> into) override {
+    const quad3::InputRead read = quad3::ReadStandardInput(into);
+    Read result{read.count, std::nullopt};
+    if (!read.fault.empty()) result.fault = read.fault;
+    return result;
+  }
+};
 
 }  // namespace
 #endif
@@ -34,8 +43,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifndef QUAD3_NO_COMMAND_LINE
   if (argc > 1) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(arguments);
-    if (!answer.runProgram) return Reply(answer);
+    StandardStreams streams;
+    const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(arguments, streams);
+    if (!answer.runProgram) return answer.status;
   }
 #endif
 

@@ -107,8 +107,4 @@ std::unique_ptr<Host> MakePlatformHost() {
                                         ProfileFromEnvironment());
 }
 
-void UseBinaryStandardStreams() {
-  // POSIX streams are bytes already.
-}
-
 }  // namespace quad3

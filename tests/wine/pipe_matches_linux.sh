@@ -44,4 +44,18 @@ for arguments in '--format csv 14.2 21.2' '14.2 21.2' '--format json 14.2'; do
   }
   [ ! -s "$work/windows.err" ] || fail "Windows build wrote on standard error: $(cat "$work/windows.err")"
 done
+# Cut sheets from standard input, a bad line among them named alike.
+frequencies='14.2 21.2\r\n14,2\n146\n'
+for format in text csv json; do
+  linux_status=0
+  windows_status=0
+  printf "%b" "$frequencies" | "$linux" --format "$format" - >"$work/linux" 2>"$work/linux.err" ||
+    linux_status=$?
+  printf "%b" "$frequencies" | wine "$windows" --format "$format" - >"$work/windows" 2>"$work/windows.err" ||
+    windows_status=$?
+  [ "$linux_status:$windows_status" = 1:1 ] ||
+    fail "standard input, $format: status $linux_status on Linux, $windows_status on Windows"
+  cmp "$work/linux" "$work/windows" >&2 || fail "standard input's $format sheets differ"
+  cmp "$work/linux.err" "$work/windows.err" >&2 || fail "standard input's $format messages differ"
+done
 echo "pipes: the Windows build writes what the Linux build writes"
