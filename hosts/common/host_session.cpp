@@ -81,6 +81,10 @@ void HostSession::Record(const Screen& screen) {
   if (!showsScreen_ || RecordGoesAtOnce()) WriteRestOfRecord();
 }
 
+bool HostSession::RecordReaderGone() const {
+  return !showsScreen_ && record_.error() != 0 && ReaderWentAway(record_.error());
+}
+
 void HostSession::WriteRestOfRecord() {
   if (!keepsRecord_ || record_.error() != 0) return;
   if (const SystemError error = WriteRecordText(record_.waiting())) {

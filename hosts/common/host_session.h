@@ -115,6 +115,9 @@ class HostSession : public Host {
   // Keeps the first failure to write the screen or to read the keys.
   void ScreenFailed(SystemError error);
   bool screenFailed() const { return screenError_ != 0; }
+  // No screen shows and the record's reader has gone: the work is over, as
+  // SIGPIPE ends a filter.
+  bool RecordReaderGone() const;
   void KeysFailed(SystemError error);
 
  private:

@@ -10,6 +10,7 @@
 
 #include "hosts/common/host_session.h"
 #include "hosts/terminal/private_descriptor.h"
+#include "hosts/terminal/terminal_guard.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/tone_chooser.h"
 
@@ -82,6 +83,9 @@ std::unique_ptr<Host> MakePlatformHost() {
     SayOnStandardError(kDumbTerminal);
     return nullptr;
   }
+  // Started in the background (`quad3 &`): stopped before anything is read
+  // or drawn, until the shell brings it to the foreground.
+  if (keysTyped) WaitForTheForeground(STDIN_FILENO);
   const Destinations destinations = DestinationsFor(keysTyped, outputShown);
   TerminalStreams streams{.keys = STDIN_FILENO,
                           .screen = -1,

@@ -122,9 +122,51 @@ void WriteWithoutWaiting(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+// Whether job control can stop the program's process group: its parent is
+// in another group of the same session, as a shell's jobs are. The kernel
+// discards a stop sent to an orphaned group.
+bool Stoppable() {
+  const pid_t parent = getppid();
+  return getpgid(parent) != getpgrp() && getsid(parent) == getsid(0);
+}
+
+// Stopped as SIGTTOU's default action stops a background job that sets the
+// terminal; false when the program found that signal ignored.
+bool StopAsABackgroundJob() {
+  struct sigaction found {};
+  if (sigaction(SIGTTOU, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) return false;
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTTOU, &stop, nullptr);
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGTTOU);
+  sigset_t held;
+  pthread_sigmask(SIG_UNBLOCK, &stopping, &held);
+  raise(SIGTTOU);
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+  sigaction(SIGTTOU, &found, nullptr);
+  return true;
+}
+
 void Wake(char event) {
   if (gHandlers.wakeWrite >= 0) (void)!write(gHandlers.wakeWrite, &event, 1);
 }
+
+}  // namespace
+
+// Every call here is one a signal handler may make.
+void WaitForTheForeground(int terminal) {
+  for (;;) {
+    const pid_t foreground = tcgetpgrp(terminal);
+    // Not the controlling terminal, or no job control: nobody to wait for.
+    if (foreground <= 0 || foreground == getpgrp()) return;
+    if (!Stoppable() || !StopAsABackgroundJob()) return;
+  }
+}
+
+namespace {
 
 // Filled in once, before any handler that reads it is installed.
 SignalRole gRoles[NSIG] = {};
@@ -166,9 +208,12 @@ void RestoreFromSignal() {
     WriteWithoutWaiting(gHandlers.outputFd, gHandlers.restore, gHandlers.restoreLength);
 }
 
-// Back from a stop: the shell may have changed the settings meanwhile, so
-// they are saved anew before raw mode goes on again.
+// Back from a stop: in the background, where a shell has the terminal,
+// nothing is touched and the program stops again until it is continued in
+// the foreground. There the shell may have changed the settings meanwhile,
+// so they are saved anew before raw mode goes on again.
 void ResumeFromSignal() {
+  if (gHandlers.settingsSaved) WaitForTheForeground(gHandlers.inputFd);
   if (gHandlers.suspended) {
     if (gHandlers.rawOn) tcgetattr(gHandlers.inputFd, &gHandlers.saved);
     gHandlers.suspended = 0;
@@ -304,9 +349,11 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
     gHandlers.settingsSaved = true;
   }
   if (inputFd < 0 && outputFd < 0) {
-    // Nothing to put back: only a closed pipe or a file-size limit matters.
+    // Nothing to put back: only a file-size limit matters, which fails the
+    // write. A reader gone ends the program by SIGPIPE, as it ends a filter.
     for (const SignalRule& rule : kSignalRules) {
-      if (rule.role == SignalRole::kIgnore) InstallHandler(rule.sig, SIG_IGN);
+      if (rule.role == SignalRole::kIgnore && rule.sig != SIGPIPE)
+        InstallHandler(rule.sig, SIG_IGN);
     }
     gHandlers.masked = false;
     pthread_sigmask(SIG_SETMASK, &found, nullptr);
@@ -360,6 +407,21 @@ void TerminalGuard::PutTerminalBack() {
   gHandlers.modesOn = 0;
   if (gHandlers.rawOn) tcsetattr(gHandlers.inputFd, TCSANOW, &gHandlers.saved);
   gHandlers.rawOn = 0;
+  LetStopsThrough();
+}
+
+// With nothing left to put back or redo, a stop and a continue do what they
+// do to any program, at once, even during a write that is held up.
+void TerminalGuard::LetStopsThrough() {
+  if (!gHandlers.holding) return;
+  gHandlers.holding = false;
+  for (const SignalRule& rule : kSignalRules) {
+    const bool stops = rule.role == SignalRole::kStop || rule.role == SignalRole::kContinue;
+    const bool taken = std::any_of(gHandlers.previous, gHandlers.previous + gHandlers.taken,
+                                   [&](const Shared::Previous& p) { return p.sig == rule.sig; });
+    if (stops && taken) SetDisposition(rule.sig, SIG_DFL);
+  }
+  pthread_sigmask(SIG_SETMASK, &gHandlers.waitMask, nullptr);
 }
 
 void TerminalGuard::Release() {

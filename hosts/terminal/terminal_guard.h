@@ -48,6 +48,13 @@ struct TerminalEvents {
   bool resumed = false;
 };
 
+// Returns once the program's process group is the foreground one of
+// `terminal`; until then it stops as a background job does that sets the
+// terminal (SIGTTOU's default), and each continue in the background stops it
+// again. At once where no job control can stop it: not the controlling
+// terminal, an orphaned process group, or SIGTTOU found ignored.
+void WaitForTheForeground(int terminal);
+
 class TerminalGuard {
  public:
   // What the handlers keep of the restore sequence, in a buffer of their own.
@@ -76,8 +83,8 @@ class TerminalGuard {
   // Whether the output terminal's modes are on, so a signal must switch them off.
   void SetModesOn(bool on);
   // Puts the saved settings back and leaves raw mode and the modes off for
-  // good; the handlers stay, so an ending signal still ends a final write
-  // that is held up. Idempotent.
+  // good; the ending handlers stay, so an ending signal still ends a final
+  // write that is held up, and a stop stops it. Idempotent.
   void PutTerminalBack();
   // PutTerminalBack, then the signal dispositions found at start.
   void Release();
@@ -108,6 +115,8 @@ class TerminalGuard {
   const sigset_t* waitMask() const;
 
  private:
+  void LetStopsThrough();
+
   bool owner_ = false;
   int wakeRead_ = -1;
 };

@@ -184,8 +184,10 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
     if (leftAtNotice()) return ReadStatus::kEndOfInput;
     key = wait_.keys->NextKey(Now());
     if (!key.empty()) return ReadStatus::kOk;
-    // Nobody can see the screen any more: end as at the end of the input.
-    if (wait_.inputEnded || (screenFailed() && streams_.outputTty)) return ReadStatus::kEndOfInput;
+    // Nobody can see the screen any more, or reads the record without one:
+    // end as at the end of the input.
+    if (wait_.inputEnded || (screenFailed() && streams_.outputTty) || RecordReaderGone())
+      return ReadStatus::kEndOfInput;
     if (looked && !forever && Now() >= deadline) return ReadStatus::kOk;
     std::optional<Duration> until;
     if (!forever) until = deadline;

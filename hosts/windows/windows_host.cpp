@@ -16,6 +16,7 @@
 #include "hosts/common/byte_input.h"
 #include "hosts/windows/console_guard.h"
 #include "hosts/windows/console_keys.h"
+#include "hosts/windows/system_error.h"
 #include "hosts/windows/wave_out_tones.h"
 
 namespace quad3 {
@@ -357,7 +358,9 @@ void WindowsHost::DrawScreen(const Screen& screen) {
 
 ReadStatus WindowsHost::ReadKey(KeyText& key, Duration timeout) {
   State& s = *state_;
-  if (leftAtNotice()) return ReadStatus::kEndOfInput;
+  // Without a console to show the screen, a record nobody reads ends the
+  // work, as SIGPIPE ends it on Linux.
+  if (leftAtNotice() || RecordReaderGone()) return ReadStatus::kEndOfInput;
   const auto take = [&] { return s.keyboard ? s.keys.Pop() : s.piped.NextKey(Now()); };
   key = take();
   if (key.empty() && !s.inputEnded) {
@@ -487,19 +490,11 @@ void WindowsHost::GiveDisplayBack() {
 }
 
 std::string WindowsHost::Reason(SystemError error) const {
-  char reason[256] = "error";
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(error), 0, reason, sizeof reason, nullptr);
-  std::string text(reason, length);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
-    text.pop_back();
-  }
-  return text;
+  return CauseOf(static_cast<DWORD>(error));
 }
 
 bool WindowsHost::ReaderWentAway(SystemError error) const {
-  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA;
+  return IsReaderGone(static_cast<DWORD>(error));
 }
 
 void WindowsHost::SayOnStandardError(std::string_view message) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "tests/support/fixtures.h"
 
@@ -42,14 +44,35 @@ TEST(Pipe, AFullDiskIsStatusOneAndAMessage) {
   EXPECT_EQ(run.output, "quad3: cannot write the screen: No space left on device\n");
 }
 
-// Whoever reads the output went away before the screen came: no crash, no
-// hang, and no success either, but nothing to say about it.
-TEST(Pipe, AReaderThatWentAwayIsStatusOneWithoutAMessage) {
-  const auto run =
-      testing::RunShell("bash -c '(sleep 0.3; printf \"y14.2\\r\") | LC_ALL=C.UTF-8 timeout 10 " +
-                        std::string(testing::kProgramCommand) +
-                        " 2>&3 | { exec <&-; sleep 1; }; echo \"status ${PIPESTATUS[1]}\"' 3>&1");
-  EXPECT_EQ(run.output, "status 1\n");
+// Whoever reads the output went away before the screen came: the program
+// ends as a filter does, by SIGPIPE, with nothing to say about it; where
+// SIGPIPE was ignored at the start, with status 1.
+TEST(Pipe, AReaderThatWentAwayEndsItWithoutAMessage) {
+  for (const auto& [ignore, status] : {std::pair{"", "141"}, std::pair{"trap \"\" PIPE;", "1"}}) {
+    const auto run =
+        testing::RunShell("bash -c '" + std::string(ignore) +
+                          " (sleep 0.3; printf \"y14.2\\r\") | LC_ALL=C.UTF-8 timeout 10 " +
+                          std::string(testing::kProgramCommand) +
+                          " 2>&3 | { exec <&-; sleep 1; }; echo \"status ${PIPESTATUS[1]}\"' 3>&1");
+    EXPECT_EQ(run.output, "status " + std::string(status) + "\n") << ignore;
+  }
+}
+
+// Keys without end and a reader that takes what it wants and goes: the
+// program ends as a filter does, by SIGPIPE, within a second of it.
+TEST(Pipe, AReaderGoneEndsEndlessKeysBySigpipe) {
+  const auto run = testing::RunShell(
+      "bash -c 'yes \"$(printf \"y14.2\\r\")\" | timeout 10 " + std::string(testing::kProgramCommand) +
+      " 2>&3 | { head -c 3000 >/dev/null; date +%s%N; }; status=${PIPESTATUS[1]}; date +%s%N;"
+      " echo \"status $status\"' 3>&1");
+  long long readerGone = 0;
+  long long allEnded = 0;
+  char status[32] = "";
+  ASSERT_EQ(std::sscanf(run.output.c_str(), "%lld %lld %31[^\n]", &readerGone, &allEnded, status),
+            3)
+      << run.output;
+  EXPECT_STREQ(status, "status 141") << run.output;
+  EXPECT_LT(allEnded - readerGone, 1'000'000'000) << "nanoseconds after the reader went";
 }
 
 // Each design goes on the record when it is asked about, and the farewell after them.

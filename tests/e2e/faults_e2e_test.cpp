@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,6 +197,28 @@ std::string Fill(int fd) {
   return written;
 }
 
+// A FIFO for the program's output whose reader, held open here, has
+// stalled: it is full, so the program's writes to it wait.
+class StalledFifo {
+ public:
+  StalledFifo() {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    reader = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(reader, 0);
+    filler = Fill(reader);
+  }
+  ~StalledFifo() {
+    if (reader >= 0) close(reader);
+  }
+  StalledFifo(const StalledFifo&) = delete;
+  StalledFifo& operator=(const StalledFifo&) = delete;
+
+  const testing::TempDir dir;
+  const std::string path = dir.Path("out");
+  int reader = -1;
+  std::string filler;  // what it holds at first
+};
+
 // Output into a pipe whose reader has stalled: the live screen and the keys
 // go on, and at the end the terminal is put back before the record's write
 // waits, which TERM, or Ctrl+C from the cooked terminal, still ends.
@@ -207,13 +230,8 @@ TEST(StalledOutput, HoldsUpNeitherTheScreenNorTheTerminal) {
   };
   for (const Case& c : {Case{"TERM", [](Session& s) { kill(s.pid(), SIGTERM); }, SIGTERM},
                         Case{"Ctrl+C", [](Session& s) { s.Type("\x03"); }, SIGINT}}) {
-    const testing::TempDir dir;
-    const std::string fifo = dir.Path("out");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    Fill(reader);
-    Session session(SessionOptions{.stdoutFile = fifo});
+    const StalledFifo fifo;
+    Session session(SessionOptions{.stdoutFile = fifo.path});
     ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction"))) << c.name;
     ASSERT_TRUE(Design(session, "14.2", "results_14_2")) << c.name;
     ASSERT_TRUE(Design(session, "500", "results_500")) << c.name;
@@ -229,19 +247,50 @@ TEST(StalledOutput, HoldsUpNeitherTheScreenNorTheTerminal) {
     const std::optional<int> status = session.WaitExit(2s);
     ASSERT_TRUE(status.has_value()) << c.name << ": still waiting";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.sig) << c.name << " " << *status;
-    close(reader);
   }
+}
+
+// Asleep in a write to a pipe.
+bool BlockedInAPipeWrite(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  wchan >> where;
+  return where.find("pipe_write") != std::string::npos;
+}
+
+// The record's final write held up by a stalled reader, the terminal already
+// given back: each stop signal stops the program there at once, as any
+// program stops, CONT resumes the write, and TERM still ends it.
+TEST(StalledOutput, StopSignalsStopTheBlockedFinalWriteAndContResumesIt) {
+  const StalledFifo fifo;
+  Session session(SessionOptions{.asJob = true, .stdoutFile = fifo.path});
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
+  ASSERT_TRUE(Design(session, "14.2", "results_14_2"));
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForScreen(ScreenText("farewell")));
+  const auto writing = [&] { return BlockedInAPipeWrite(session.pid()); };
+  ASSERT_TRUE(session.WaitFor(writing)) << "not waiting in the record's write";
+  ASSERT_TRUE(SameSettings(session.Settings(), session.initial()));
+
+  for (const int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    kill(session.pid(), sig);
+    ASSERT_TRUE(session.WaitStopped()) << strsignal(sig) << " held off";
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << strsignal(sig);
+    session.Continue();
+    EXPECT_TRUE(session.WaitFor(writing)) << strsignal(sig) << ": the write not resumed";
+  }
+  kill(session.pid(), SIGTERM);
+  const std::optional<int> status = session.WaitExit();
+  ASSERT_TRUE(status.has_value()) << "still waiting after TERM";
+  EXPECT_TRUE(ExitedWith(status, 128 + SIGTERM)) << *status;
 }
 
 // A reader that only falls behind gets every design and the farewell in the end.
 TEST(StalledOutput, AReaderThatCatchesUpGetsTheWholeRecord) {
-  const testing::TempDir dir;
-  const std::string fifo = dir.Path("out");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  const std::string filler = Fill(reader);
-  Session session(SessionOptions{.stdoutFile = fifo});
+  const StalledFifo fifo;
+  const int reader = fifo.reader;
+  const std::string& filler = fifo.filler;
+  Session session(SessionOptions{.stdoutFile = fifo.path});
   ASSERT_TRUE(session.WaitForScreen(ScreenText("introduction")));
   ASSERT_TRUE(Design(session, "14.2", "results_14_2"));
   ASSERT_TRUE(Design(session, "500", "results_500"));
@@ -262,7 +311,6 @@ TEST(StalledOutput, AReaderThatCatchesUpGetsTheWholeRecord) {
   EXPECT_TRUE(ExitedWith(status, 0)) << *status;
   EXPECT_EQ(got, filler + ScreenText("results_14_2") + ScreenText("results_500") +
                      ScreenText("farewell"));
-  close(reader);
 }
 
 // `setsid -w quad3 > out`: no controlling terminal, so the screen is drawn

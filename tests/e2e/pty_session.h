@@ -207,6 +207,9 @@ class Session {
   }
   // For a job: gives it the terminal again and continues it.
   void Continue() { ASSERT_EQ(write(control_[1], "c", 1), 1); }
+  // For a job: continues it while the parent keeps the terminal, as a
+  // launcher might that knows nothing of job control.
+  void ContinueInTheBackground() { ASSERT_EQ(write(control_[1], "b", 1), 1); }
 
  private:
   std::vector<std::string> Environment() const {
@@ -285,7 +288,7 @@ class Session {
       tcsetpgrp(STDIN_FILENO, getpgrp());
       char byte = 'S';
       if (write(report_[1], &byte, 1) != 1 || read(control_[0], &byte, 1) != 1) _exit(123);
-      tcsetpgrp(STDIN_FILENO, job);
+      if (byte == 'c') tcsetpgrp(STDIN_FILENO, job);
       kill(-job, SIGCONT);
     }
   }

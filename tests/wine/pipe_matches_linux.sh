@@ -58,4 +58,14 @@ for format in text csv json; do
   cmp "$work/linux" "$work/windows" >&2 || fail "standard input's $format sheets differ"
   cmp "$work/linux.err" "$work/windows.err" >&2 || fail "standard input's $format messages differ"
 done
+# Keys without end and a reader that goes: the program ends, with status 1
+# where Linux has SIGPIPE, and says nothing.
+{
+  status=0
+  yes "$(printf 'y14.2\r')" | timeout 20 wine "$windows" 2>"$work/windows.err" || status=$?
+  echo "$status" >"$work/status"
+} | head -c 3000 >/dev/null
+status=$(cat "$work/status")
+[ "$status" = 1 ] || fail "keys without end into a reader gone: status $status"
+[ ! -s "$work/windows.err" ] || fail "a reader gone is said on standard error: $(cat "$work/windows.err")"
 echo "pipes: the Windows build writes what the Linux build writes"

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -150,15 +152,37 @@ TEST(TerminalHostOnPipes, WritesOnlyTheRecordAsText) {
   EXPECT_EQ(output.Drain(), Greeting().Text());
 }
 
-// Guards death by SIGPIPE when whoever reads the output has gone away, and a
-// screen that never arrived reported as written.
-TEST(TerminalHostOnPipes, AReaderThatWentAwayIsAFailure) {
-  Pipe input;
-  Pipe output;
-  output.CloseRead();
-  TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
-  host.Record(Greeting());
-  EXPECT_EQ(host.Finish(Greeting()), 1);
+// Whoever reads the record has gone away and no screen shows: the program
+// ends by SIGPIPE, as a filter does.
+TEST(TerminalHostOnPipes, AReaderThatWentAwayEndsItBySigpipe) {
+  EXPECT_EXIT(
+      {
+        Pipe input;
+        Pipe output;
+        output.CloseRead();
+        TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
+        host.Record(Greeting());
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGPIPE), "");
+}
+
+// Where SIGPIPE was ignored at the start, the record's failure ends the keys
+// at once, however many more there are, and the exit status is 1.
+TEST(TerminalHostOnPipes, AReaderThatWentAwayWithSigpipeIgnoredEndsTheKeys) {
+  const auto found = signal(SIGPIPE, SIG_IGN);
+  {
+    Pipe input;
+    input.Send("y14.2\r");
+    Pipe output;
+    output.CloseRead();
+    TerminalHost host(StreamsFor(input.read(), output.write()), Silent);
+    host.Record(Greeting());
+    KeyText key;
+    EXPECT_EQ(host.ReadKey(key, Duration{-1}), ReadStatus::kEndOfInput);
+    EXPECT_EQ(host.Finish(Greeting()), 1);
+  }
+  signal(SIGPIPE, found);
 }
 
 TEST(TerminalHostOnTerminal, RunsRawAndPutsTheSettingsBack) {
