@@ -178,6 +178,10 @@ void TerminalHost::WaitWritable(int fd) {
 
 ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
   Flush();
+  // A wait lets signals through, so their handlers go in first, however
+  // little of it is left by the time it starts; a mere look for keys typed
+  // ahead, before the first picture, keeps them held off.
+  if (timeout != Duration{0}) guard_.InstallRemainingHandlers();
   const bool forever = timeout < Duration{0};
   const Duration deadline = Now() + timeout;
   for (bool looked = false;; looked = true) {
@@ -213,9 +217,6 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
                    {toneNews, POLLIN, 0}};
   timespec wait{};
   if (until) wait = ToTimespec(*until - Now());
-  // A wait lets signals through, so their handlers go in first; a mere look
-  // for keys typed ahead, before the first picture, keeps them held off.
-  if (!until || wait.tv_sec != 0 || wait.tv_nsec != 0) guard_.InstallRemainingHandlers();
   // Stops, resumes and resizes are let through here, while nothing is half written.
   const int ready = ppoll(fds, 4, until ? &wait : nullptr, guard_.waitMask());
   // Interrupted: a handler ran, and has left word in the pipe.
@@ -263,10 +264,14 @@ Duration TerminalHost::Now() {
 }
 
 // Keys that come meanwhile are read and decoded, so the type-ahead is the
-// host's and not the kernel's; a script's bytes wait in their pipe.
+// host's and not the kernel's, those already there even when the time is up
+// before the wait begins; a script's bytes wait in their pipe.
 void TerminalHost::WaitUntil(Duration time) {
   Flush();
-  while (Now() < time) Pump(time, streams_.inputTty ? kReadAll : 0);
+  guard_.InstallRemainingHandlers();
+  do {
+    Pump(time, streams_.inputTty ? kReadAll : 0);
+  } while (Now() < time);
   AfterWake(false);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,6 +53,16 @@ class PseudoTerminal {
   // Bytes as the terminal sends them when keys are pressed.
   void Type(std::string_view keys) const {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Waits until the slave has `count` bytes to read, as typed keys reach it
+  // a moment after they are sent; false if they never do.
+  bool Readable(int count) const {
+    for (int tries = 0; tries < 10000; ++tries) {
+      int ready = 0;
+      if (ioctl(slave_, FIONREAD, &ready) == 0 && ready >= count) return true;
+      usleep(1000);
+    }
+    return false;
   }
   // What was written to the slave so far, without waiting.
   std::string Output() {

@@ -328,15 +328,19 @@ TEST(TerminalHostOnTerminal, EndsTheInputWhenTheTerminalHangsUp) {
 TEST(TerminalHostOnTerminal, KeepsTheOldestKeysTypedDuringAWait) {
   PseudoTerminal pty;
   TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Silent);
+  KeyText key;
+  host.ReadKey(key, 1ms);  // raw from here on, so that typed bytes are readable at once
   std::string typed;
   for (char c = 'a'; c < 'a' + 20; ++c) typed += c;
   // Each a key of its own: an arrow's sequence counts once.
-  pty.Type("\x1b[A" + typed);
+  const std::string first = "\x1b[A" + typed;
+  pty.Type(first);
+  ASSERT_TRUE(pty.Readable(static_cast<int>(first.size())));
   host.WaitUntil(host.Now() + 20ms);
   pty.Type("Z");
+  ASSERT_TRUE(pty.Readable(1));
   host.WaitUntil(host.Now() + 20ms);
   std::vector<KeyText> keys;
-  KeyText key;
   while (host.ReadKey(key, 0ms) == ReadStatus::kOk && !key.empty()) keys.push_back(key);
   std::vector<KeyText> want = {KeyText("\0H", 2)};
   for (std::size_t i = 0; i + 1 < kTypeAheadKeys; ++i) want.emplace_back(1, typed[i]);
