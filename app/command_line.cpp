@@ -183,7 +183,7 @@ class SheetPrinter {
   int Status() const { return faults_ || output_.Failed() ? 1 : 0; }
 
   // `where` names the text's place for the message: "line 3: ", or nothing.
-  void Take(std::string_view text, std::string_view where = {}) {
+  void PrintSheetFor(std::string_view text, std::string_view where = {}) {
     const char* fault = Fault(text);
     if (fault == nullptr) {
       output_.Add(run_.Next(MakeCutSheet(*ParsePlainDecimal(text))));
@@ -236,7 +236,7 @@ void TakeStandardInput(AnswerStreams& streams, SheetPrinter& printer) {
   std::size_t wordLine = 1;
   const auto takeWord = [&] {
     if (word.empty()) return;
-    printer.Take(word, "line " + std::to_string(wordLine) + ": ");
+    printer.PrintSheetFor(word, "line " + std::to_string(wordLine) + ": ");
     word.clear();
   };
   while (!printer.Stopped()) {
@@ -255,7 +255,7 @@ void TakeStandardInput(AnswerStreams& streams, SheetPrinter& printer) {
     }
     printer.Flush();
   }
-  takeWord();
+  if (!printer.Stopped()) takeWord();
 }
 
 // A frequency argument, or the one that stands for standard input's.
@@ -272,7 +272,7 @@ CommandLineAnswer PrintCutSheets(AnswerStreams& streams, std::span<const Frequen
     if (text.standardInput) {
       TakeStandardInput(streams, printer);
     } else {
-      printer.Take(text.text);
+      printer.PrintSheetFor(text.text);
     }
   }
   printer.Finish();
