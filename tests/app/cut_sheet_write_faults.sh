@@ -18,7 +18,8 @@ fail() {
 }
 
 quad3() {
-  if [ "$platform" = windows ]; then wine "$program" "$@"; else "$program" "$@"; fi
+  # shellcheck disable=SC2086 # the emulator's words, if any, on purpose
+  if [ "$platform" = windows ]; then wine "$program" "$@"; else ${QUAD3_RUNNER-} "$program" "$@"; fi
 }
 
 # what came of a run, what should have, and which run it was
@@ -35,7 +36,7 @@ for format in text csv json; do
 
   # Windows has no file-size limit, and Wine itself is ended by the signal.
   if [ "$platform" = linux ]; then
-    (ulimit -f 1 && exec "$program" --format "$format" "${frequencies[@]}") >"$work/cut" 2>"$work/err"
+    (ulimit -f 1 && exec ${QUAD3_RUNNER-} "$program" --format "$format" "${frequencies[@]}") >"$work/cut" 2>"$work/err"
     status=$?
     expect "$status:$(wc -c <"$work/cut"):$(cat "$work/err")" \
       "1:1024:quad3: cannot write the cut sheet: File too large; the output is cut off after 1024 bytes" \

@@ -8,6 +8,7 @@ printed.
 Usage: cut_sheets_streamed.py QUAD3 [--no-memory-check]
 """
 import hashlib
+import os
 import resource
 import subprocess
 import sys
@@ -17,6 +18,8 @@ COUNT = 1_000_000
 CHUNK = 10_000
 BAD_LINE = 500_001  # counted from 1
 ADDRESS_SPACE = 16 << 20
+# A cross build's program runs after the emulator that QUAD3_RUNNER names.
+RUNNER = os.environ.get("QUAD3_RUNNER", "").split()
 
 
 def frequencies(count):
@@ -29,7 +32,7 @@ def limit_memory():
 
 def run_streamed(binary, lines, check_memory):
     """The CSV's digest, standard error and status."""
-    program = subprocess.Popen([binary, "--format", "csv", "-"], stdin=subprocess.PIPE,
+    program = subprocess.Popen([*RUNNER, binary, "--format", "csv", "-"], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                preexec_fn=limit_memory if check_memory else None)
 
@@ -54,7 +57,7 @@ def run_streamed(binary, lines, check_memory):
 def as_arguments(binary, good):
     digest = hashlib.sha256()
     for start in range(0, len(good), CHUNK):
-        out = subprocess.run([binary, "--format", "csv", *good[start:start + CHUNK]],
+        out = subprocess.run([*RUNNER, binary, "--format", "csv", *good[start:start + CHUNK]],
                              capture_output=True, check=True, timeout=60).stdout
         digest.update(out if start == 0 else out[out.index(b"\n") + 1:])
     return digest.hexdigest()
@@ -62,7 +65,8 @@ def as_arguments(binary, good):
 
 def main():
     binary = sys.argv[1]
-    check_memory = "--no-memory-check" not in sys.argv[2:]
+    # An emulator's own memory would be counted too.
+    check_memory = "--no-memory-check" not in sys.argv[2:] and not RUNNER
     good = frequencies(COUNT)
     lines = good[:BAD_LINE - 1] + ["14,2"] + good[BAD_LINE - 1:]
 

@@ -62,7 +62,8 @@ TEST(Pipe, AReaderThatWentAwayEndsItWithoutAMessage) {
 // program ends as a filter does, by SIGPIPE, within a second of it.
 TEST(Pipe, AReaderGoneEndsEndlessKeysBySigpipe) {
   const auto run = testing::RunShell(
-      "bash -c 'yes \"$(printf \"y14.2\\r\")\" | timeout 10 " + std::string(testing::kProgramCommand) +
+      "bash -c 'yes \"$(printf \"y14.2\\r\")\" | timeout 10 " +
+      std::string(testing::kProgramCommand) +
       " 2>&3 | { head -c 3000 >/dev/null; date +%s%N; }; status=${PIPESTATUS[1]}; date +%s%N;"
       " echo \"status $status\"' 3>&1");
   long long readerGone = 0;

@@ -48,10 +48,11 @@ class TmuxSession {
   }
 
   // A pane whose shell is interactive, with job control, as a user's is:
-  // bash without start-up files, its prompt "$ ", the program as $Q.
+  // bash without start-up files, its prompt "$ ", the program as $Q (after
+  // its launcher, if any: $Q is used unquoted).
   struct InteractiveShell {};
   explicit TmuxSession(InteractiveShell, WindowSize size = {}) {
-    Start("env PS1='$ ' Q=" + Quoted(QUAD3_TMUX_PROGRAM) +
+    Start("env PS1='$ ' Q=" + Quoted(QUAD3_TMUX_LAUNCHER " " QUAD3_TMUX_PROGRAM) +
               " HISTFILE=/dev/null bash --norc --noprofile -i",
           size);
   }
