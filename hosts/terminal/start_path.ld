@@ -3,8 +3,10 @@
    windows around each page it faults in, so with these spread through the
    code every window would be resident at start; together they fill about
    one. Added to the default script (INSERT), so a function renamed here is
-   merely placed as before, not lost. The list is the start as callgrind sees
-   it up to the first question (quad3 in an 80 x 25 pseudo-terminal, then
+   merely placed as before, not lost; but the link then fails, since each
+   name must place something (check_start_path.cmake reads the link map).
+   Without the list the program peaks 120 kB higher at the first question.
+   The list is the start as callgrind sees it up to the first question (quad3 in an 80 x 25 pseudo-terminal, then
    `callgrind_control -d`; valgrind reads the symbols of a build linked
    without -z pack-relative-relocs), each function by its own section. */
 SECTIONS
