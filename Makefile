@@ -129,11 +129,22 @@ $(BENCH_BUILD)/Makefile: | setup-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQUAD3_BENCH=ON -DBUILD_TESTING=OFF
 
+# Each harness and the programs it starts run at real-time priority where the
+# machine allows (SCHED_FIFO 20), so that other work's scheduling does not
+# swamp the figures; each report says which it had.
+REALTIME = $(shell chrt -f 20 true 2>/dev/null && echo chrt -f 20)
+REALTIME_NOTE = @echo "$(if $(REALTIME),At real-time priority ($(REALTIME)).,At normal priority: the machine refused chrt -f 20.)"
+
 bench: setup-bench $(BENCH_BUILD)/Makefile
-	+cmake --build $(BENCH_BUILD) $(BUILD_JOBS) --target quad3 ncurses_reference write_and_wait quad_bench
+	+cmake --build $(BENCH_BUILD) $(BUILD_JOBS) --target quad3 ncurses_reference write_and_wait \
+	  quad_bench do_nothing peak_memory
 	python3 bench/terminal_bench.py --quad3 $(BENCH_BUILD)/quad3 \
 	  --reference $(BENCH_BUILD)/ncurses_reference --floor $(BENCH_BUILD)/write_and_wait
-	$(BENCH_BUILD)/quad_bench
+	python3 bench/cut_sheet_bench.py --quad3 $(BENCH_BUILD)/quad3 \
+	  --nothing $(BENCH_BUILD)/do_nothing --peak-memory $(BENCH_BUILD)/peak_memory
+	@bench/suite_time.sh $(BUILD)
+	$(REALTIME) $(BENCH_BUILD)/quad_bench
+	$(REALTIME_NOTE)
 	@$(MAKE) --no-print-directory wine-bench
 	@$(MAKE) --no-print-directory web-bench
 
@@ -142,7 +153,9 @@ bench: setup-bench $(BENCH_BUILD)/Makefile
 wine-bench: setup-bench windows
 	x86_64-w64-mingw32-gcc-posix -std=c11 -O2 -Wall -Wextra -Wpedantic -s \
 	  -o $(WINDOWS_BUILD)/wine_floor.exe bench/wine_floor.c
-	python3 bench/wine_bench.py --quad3 $(WINDOWS_BUILD)/quad3.exe --floor $(WINDOWS_BUILD)/wine_floor.exe
+	$(REALTIME) python3 bench/wine_bench.py --quad3 $(WINDOWS_BUILD)/quad3.exe \
+	  --floor $(WINDOWS_BUILD)/wine_floor.exe
+	$(REALTIME_NOTE)
 
 # The browser build: a static site (index.html, quad3.js, quad3.wasm, the
 # service worker, the manifest and its icons) in $(SITE), served as it is by
@@ -161,7 +174,8 @@ web: setup-web $(WEB_BUILD)/Makefile
 
 # The page's figures in headless Chromium: load, key to screen, site size.
 web-bench: setup-bench web
-	node bench/web_bench.mjs $(SITE)
+	$(REALTIME) node bench/web_bench.mjs $(SITE)
+	$(REALTIME_NOTE)
 
 # Everything a user downloads, with the sums to check it by, in $(DIST)/.
 release: package $(ARM_ARCHITECTURES) windows web

@@ -28,6 +28,8 @@ import termios
 import threading
 import time
 
+import realtime
+
 ROWS, COLUMNS = 25, 80
 # Bytes that still arrive this long after a screen matched belong to it.
 QUIET_SECONDS = 0.03
@@ -535,6 +537,29 @@ FIRST_SYSCALLS_BEFORE_WRITE = 80
 CHIRP_SECONDS = sum((r + r // 2) * 2048 / 1193180 for r in (88, 66, 44))
 
 
+# Where a session's peak memory is read, in the order a session reaches them.
+MEMORY_MOMENTS = (("question", "at the first question"),
+                  ("field", "at the frequency's field"),
+                  ("results", "at the results' question, 14.2 MHz"),
+                  ("tone", "one second after a wrong key's tone there"))
+# Digits and backspaces typed in a traced session, less the same session without them.
+KEYS_TRACED = 40
+
+
+def traced_calls(path):
+    """(system calls, of them clock readings) in an `strace -f` log; a call
+    split by another thread's counts once."""
+    calls = clocks = 0
+    with open(path) as f:
+        for line in f:
+            call = line.split(None, 1)[1] if line[:1].isdigit() else line
+            if call.startswith(("---", "+++", "<...")):
+                continue
+            calls += 1
+            clocks += call.startswith(("clock_gettime", "clock_nanosleep", "gettimeofday"))
+    return calls, clocks
+
+
 class Bench:
     def __init__(self, args):
         self.args = args
@@ -625,7 +650,10 @@ class Bench:
         return switches
 
     def open_field(self, extra_env=None):
-        session, _, _ = self.start(self.quad3, extra_env)
+        return self.open_field_under([], extra_env)
+
+    def open_field_under(self, wrapper, extra_env=None):
+        session, _, _ = self.start(wrapper + self.quad3, extra_env)
         session.type(b"y")
         session.await_screen(self.shows(self.entry), lambda b: True)
         return session
@@ -663,6 +691,45 @@ class Bench:
             session.kill()
             raise
         return rss / 1024, peak / 1024, worker / 1024
+
+    def memory_after_use(self, extra_env):
+        """VmHWM in MiB at each of MEMORY_MOMENTS of one session."""
+        peaks = {}
+        session, _, _ = self.start(self.quad3, extra_env)
+        try:
+            peaks["question"] = session.memory_kib()[1] / 1024
+            session.type(b"y")
+            session.await_screen(self.shows(self.entry), lambda b: True)
+            peaks["field"] = session.memory_kib()[1] / 1024
+            session.type(b"14.2\r")
+            session.await_screen(self.shows(self.results), lambda b: True)
+            peaks["results"] = session.memory_kib()[1] / 1024
+            session.type(b"x")
+            session.drain(AFTER_CHIRP_SECONDS)
+            peaks["tone"] = session.memory_kib()[1] / 1024
+            session.finish(b"n")
+        except Exception:
+            session.kill()
+            raise
+        return peaks
+
+    def syscalls_per_key(self):
+        """(system calls, clock readings) per echoed key, every thread's."""
+        totals = []
+        for keys in (0, KEYS_TRACED):
+            trace = os.path.join(self.directory, f"keys{keys}.strace")
+            session = self.open_field_under([shutil.which("strace"), "-f", "-o", trace])
+            try:
+                for digit in "0123456789" * (keys // 20):
+                    self.echo(session, digit.encode(), 4, 63, digit, (4, 64))
+                    self.echo(session, b"\x7f", 4, 63, "\u25a0", (4, 63))
+                self.leave_field(session)
+            except Exception:
+                session.kill()
+                raise
+            totals.append(traced_calls(trace))
+        (calls0, clocks0), (calls, clocks) = totals
+        return (calls - calls0) / KEYS_TRACED, (clocks - clocks0) / KEYS_TRACED
 
     def tones(self):
         """Wrong keys to their first sound through ALSA's file plugin, and the chirp's frames."""
@@ -842,8 +909,10 @@ def main_table(bench, results):
     table.add("page faults to the first question", spread(q["faults"], 0), spread(f["faults"], 0),
               spread(n["faults"], 0), ratio(q["faults"], f["faults"]),
               verdict(faults_ratio <= 1.1, "≤ 1.1 × floor"))
+    cpu_ratio = median(q["cpu"]) / median(f["cpu"])
     table.add("CPU to the first question (µs)", spread(q["cpu"], 0), spread(f["cpu"], 0),
-              spread(n["cpu"], 0), ratio(q["cpu"], f["cpu"]), "–")
+              spread(n["cpu"], 0), ratio(q["cpu"], f["cpu"]),
+              verdict(cpu_ratio <= 1.1, "≤ 1.1 × floor"))
     calls = results["syscalls"]
     table.add("syscalls before the first write", calls["quad3"], calls["floor"], calls["ncurses"],
               f"{calls['quad3'] / calls['floor']:.2f}",
@@ -877,6 +946,16 @@ def main_table(bench, results):
     table.add("CPU per echoed key (µs)", spread(cpu_key["quad3"], 1), spread(cpu_key["floor"], 1),
               spread(cpu_key["ncurses"], 1), ratio(cpu_key["quad3"], cpu_key["floor"]),
               verdict(key_ratio <= 1.2, "≤ 1.2 × floor"))
+
+    calls, clocks = results["calls per key"]
+    table.add("system calls per echoed key (of them reading a clock)",
+              f"{calls:.1f} ({clocks:.1f})", "2 (0)", "–", f"{calls / 2:.2f}",
+              verdict(calls <= 4 and clocks == 0, "≤ 4, none a clock"))
+    after_use = results["memory after use"]
+    for moment, label in MEMORY_MOMENTS:
+        peaks = [session[moment] for session in after_use]
+        table.add(f"peak resident memory {label}, VmHWM (MiB)", spread(peaks, 2), "–", "–", "–",
+                  verdict(median(peaks) <= 1.35, "≤ 1.35 MiB"))
 
     tones = results["tones"]
     first = tones["first"]
@@ -952,7 +1031,7 @@ def byte_table(bench, results):
     return table
 
 
-def report(bench, args, results):
+def report(bench, args, results, priority):
     print(main_table(bench, results))
     print()
     print(byte_table(bench, results))
@@ -962,8 +1041,10 @@ def report(bench, args, results):
           f"{args.echoes} digits and {args.echoes} backspaces typed (the floor: "
           f"{2 * args.echoes} digits). Tones: {args.tones} wrong keys at the first question "
           "and one in the field, through ALSA's file plugin writing to a FIFO; the bell: "
-          f"{args.bells} sessions' first wrong key with the stock configuration. Verdicts go by "
-          "the median.")
+          f"{args.bells} sessions' first wrong key with the stock configuration. Peak memory "
+          f"after use: {args.sessions} sessions, the device open. System calls per key: "
+          f"{KEYS_TRACED} keys traced (strace -f) less a session without them. Verdicts go by "
+          f"the median. {priority}")
 
 
 def main():
@@ -979,12 +1060,15 @@ def main():
     parser.add_argument("--flows", type=int, default=10, help="key sessions of each program")
     parser.add_argument("--echoes", type=int, default=20, help="digits (and backspaces) per session")
     parser.add_argument("--tones", type=int, default=6, help="wrong keys at the first question")
+    parser.add_argument("--sessions", type=int, default=5,
+                        help="sessions whose peak memory is read at each question")
     parser.add_argument("--bells", type=int, default=10,
                         help="sessions whose first wrong key rings the bell without a sound card")
     args = parser.parse_args()
     if shutil.which("strace") is None:
         sys.exit("terminal_bench: strace is needed to count system calls")
 
+    priority = realtime.take()
     bench = Bench(args)
     try:
         results = {"flows": {"quad3": [], "floor": [], "ncurses": []}}
@@ -1005,7 +1089,10 @@ def main():
                                         "device": bench.memory_after_tone(device)}
         results["tones"] = bench.tones()
         results["bells"] = bench.bell_without_card()
-        report(bench, args, results)
+        results["calls per key"] = bench.syscalls_per_key()
+        results["memory after use"] = [bench.memory_after_use(device)
+                                       for _ in range(args.sessions)]
+        report(bench, args, results, priority)
     finally:
         bench.close()
 
