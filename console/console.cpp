@@ -78,6 +78,8 @@ KeyText Console::ReadKeyOrExit(Duration timeout) {
 Duration Console::IdleWait() {
   if (!host_.InputIsKeyboard()) return kWaitForever;
   if (!lastPollWasEmpty_) return Duration{0};
+  // No tone has sounded yet: the clock need not be asked.
+  if (toneEnd_ == Duration{0}) return kWaitForever;
   const Duration now = host_.Now();
   if (toneEnd_ > now) return toneEnd_ - now;
   return kWaitForever;

@@ -167,7 +167,9 @@ int TerminalHost::WriteOut(int fd, std::string_view bytes) {
 
 void TerminalHost::WaitWritable(int fd) {
   pollfd fds[2] = {{fd, POLLOUT, 0}, {guard_.wakeFd(), POLLIN, 0}};
-  if (ppoll(fds, 2, nullptr, nullptr) > 0 && fds[1].revents != 0) {
+  const int ready = ppoll(fds, 2, nullptr, nullptr);
+  wokeAt_ = ReadClock();
+  if (ready > 0 && fds[1].revents != 0) {
     // Redrawing now would start another write inside this one.
     const TerminalEvents events = guard_.DrainEvents();
     wait_.missedEvents.resized |= events.resized;
@@ -183,16 +185,21 @@ ReadStatus TerminalHost::ReadKey(KeyText& key, Duration timeout) {
   // ahead, before the first picture, keeps them held off.
   if (timeout != Duration{0}) guard_.InstallRemainingHandlers();
   const bool forever = timeout < Duration{0};
-  const Duration deadline = Now() + timeout;
+  const bool look = timeout == Duration{0};
+  // Only a wait that ends asks the clock for its deadline.
+  const Duration deadline = look || forever ? LatestWake() : Now() + timeout;
   for (bool looked = false;; looked = true) {
     if (leftAtNotice()) return ReadStatus::kEndOfInput;
-    key = wait_.keys->NextKey(Now());
+    key = wait_.keys->NextKey(LatestWake());
     if (!key.empty()) return ReadStatus::kOk;
     // Nobody can see the screen any more, or reads the record without one:
     // end as at the end of the input.
     if (wait_.inputEnded || (screenFailed() && streams_.outputTty) || RecordReaderGone())
       return ReadStatus::kEndOfInput;
-    if (looked && !forever && Now() >= deadline) return ReadStatus::kOk;
+    if (looked && (look || (!forever && Now() >= deadline))) return ReadStatus::kOk;
+    // A look finds nothing when the last read emptied the kernel's buffer;
+    // whatever came since, the next wait takes at once.
+    if (look && inputDrained_) return ReadStatus::kOk;
     std::optional<Duration> until;
     if (!forever) until = deadline;
     if (const auto resolves = wait_.keys->Deadline()) {
@@ -216,16 +223,21 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
                    {watchRecord ? streams_.text : -1, POLLOUT, 0},
                    {toneNews, POLLIN, 0}};
   timespec wait{};
-  if (until) wait = ToTimespec(*until - Now());
+  if (until) wait = ToTimespec(*until - LatestWake());
+  // A look that finds nothing has nothing new to time.
+  const bool look = until && wait.tv_sec == 0 && wait.tv_nsec == 0;
   // Stops, resumes and resizes are let through here, while nothing is half written.
   const int ready = ppoll(fds, 4, until ? &wait : nullptr, guard_.waitMask());
+  if (!look || ready != 0) wokeAt_ = ReadClock();
   // Interrupted: a handler ran, and has left word in the pipe.
   AfterWake(ready < 0 || (ready > 0 && fds[0].revents != 0));
   if (ready <= 0) return;
   if (fds[2].revents != 0) WriteRecordWithoutWaiting();
   if (fds[1].revents == 0) return;
   char bytes[256];
-  const ssize_t count = read(streams_.in, bytes, std::min(sizeof bytes, wanted));
+  const std::size_t asked = std::min(sizeof bytes, wanted);
+  const ssize_t count = read(streams_.in, bytes, asked);
+  inputDrained_ = count > 0 && static_cast<std::size_t>(count) < asked;
   if (count > 0) {
     const std::string_view typed(bytes, static_cast<std::size_t>(count));
     // A script's keys are all kept.
@@ -249,15 +261,30 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
 void TerminalHost::AfterWake(bool woken) {
   EndIfSignalled();
   HandleSignalEvents(woken);
-  if (tones_) tones_->Update(Now());
+  if (tones_) tones_->Update(LatestWake());
   // A bell a tone rang goes out now, not at the next wait.
   Flush();
 }
 
-// The steady clock's own time (CLOCK_MONOTONIC), which the tone outputs'
-// workers share, through the C library: its timespec is the one it passes
-// the kernel, whatever the width of time_t.
+// The time of the latest wake-up: what runs between two takes microseconds,
+// and belongs to the wake-up that started it. Before the first, the clock
+// is read once.
 Duration TerminalHost::Now() {
+  if (!wokeAt_) wokeAt_ = ReadClock();
+  return *wokeAt_;
+}
+
+// The same without reading the clock before the first wake-up, when nothing
+// has arrived and nothing is due.
+Duration TerminalHost::LatestWake() const {
+  return wokeAt_.value_or(Duration{0});
+}
+
+// The steady clock's own time (CLOCK_MONOTONIC), which the tone outputs'
+// workers share, through the C library, which the kernel answers without a
+// system call: its timespec is the one it passes the kernel, whatever the
+// width of time_t.
+Duration TerminalHost::ReadClock() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);

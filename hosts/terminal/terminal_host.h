@@ -142,6 +142,9 @@ class TerminalHost final : public HostSession {
   int WriteOut(int fd, std::string_view bytes);
   // Waits until `fd` takes more, or a signal comes.
   void WaitWritable(int fd);
+  // The steady clock, read once per wake-up.
+  static Duration ReadClock();
+  Duration LatestWake() const;
   // Tells the signal handlers whether there are modes to switch off.
   void MarkModes();
   // Writes as much of the record as the output takes without waiting.
@@ -157,6 +160,14 @@ class TerminalHost final : public HostSession {
   const TerminalProfile profile_;
   TerminalGuard guard_;
   Waiting wait_;
+  // The steady clock at the latest wake-up, which is what Now() answers.
+  // A look that finds nothing is no wake-up, and nothing before the first
+  // wait needs the time: the clock's code stays out of the start (a 64 kB
+  // window of the C library).
+  std::optional<Duration> wokeAt_;
+  // The latest read of the keys took all the kernel held: a look for more
+  // before the next wait would find nothing.
+  bool inputDrained_ = false;
   TerminalRenderer renderer_{profile_};
   // Bytes for the screen, waiting for the next flush.
   std::string pending_;
