@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
-#include <vector>
 
 #include "app/cut_sheet_format.h"
 #include "quad/cut_sheet.h"
@@ -63,6 +63,24 @@ constexpr std::string_view kVersion = "quad3 " QUAD3_VERSION
 
 constexpr std::string_view kFormatOption = "--format";
 
+// The arguments where they are, the system's C strings or a test's texts:
+// a hundred thousand frequencies are not copied into a list of their own.
+class Arguments {
+ public:
+  explicit Arguments(std::span<const std::string_view> texts) : texts_(texts) {}
+  explicit Arguments(std::span<char* const> words) : words_(words) {}
+
+  std::size_t size() const { return words_.empty() ? texts_.size() : words_.size(); }
+  bool empty() const { return size() == 0; }
+  std::string_view operator[](std::size_t i) const {
+    return words_.empty() ? texts_[i] : std::string_view(words_[i]);
+  }
+
+ private:
+  std::span<const std::string_view> texts_;
+  std::span<char* const> words_;
+};
+
 // Anything that begins with '-' is meant as an option, so "-5" is not taken
 // for a frequency; after "--" it is one.
 bool IsOption(std::string_view argument) {
@@ -102,21 +120,25 @@ class Output {
   bool Failed() const { return failed_; }
 
   void Add(std::string_view bytes) {
-    if (failed_) return;
-    pending_ += bytes;
-    if (pending_.size() >= kPiece) Flush();
+    while (!failed_ && !bytes.empty()) {
+      const std::size_t taken = std::min(bytes.size(), pending_.size() - used_);
+      bytes.copy(pending_.data() + used_, taken);
+      used_ += taken;
+      bytes.remove_prefix(taken);
+      if (used_ == pending_.size()) Flush();
+    }
   }
 
   void Flush() {
-    if (failed_ || pending_.empty()) return;
-    const std::optional<AnswerStreams::WriteFault> fault = streams_.Write(pending_);
+    if (failed_ || used_ == 0) return;
+    const std::string_view bytes(pending_.data(), used_);
+    used_ = 0;
+    const std::optional<AnswerStreams::WriteFault> fault = streams_.Write(bytes);
     if (!fault) {
-      written_ += pending_.size();
-      pending_.clear();
+      written_ += bytes.size();
       return;
     }
     failed_ = true;
-    pending_.clear();
     // A reader that went away wants no more, as a filter's reader may.
     if (fault->readerGone) return;
     streams_.Warn("quad3: cannot write " + std::string(what_) + ": " + fault->cause +
@@ -129,7 +151,9 @@ class Output {
 
   AnswerStreams& streams_;
   std::string_view what_;
-  std::string pending_;
+  // A fixed piece, so that what is pending never grows past it.
+  std::array<char, kPiece> pending_;
+  std::size_t used_ = 0;
   std::size_t written_ = 0;
   bool failed_ = false;
 };
@@ -154,11 +178,10 @@ CommandLineAnswer Refuse(AnswerStreams& streams, std::string_view what, std::str
   return Usage(streams, std::string(what) + " '" + Shown(argument) + "'");
 }
 
-CommandLineAnswer AnswerStandingAlone(AnswerStreams& streams,
-                                      std::span<const std::string_view> arguments) {
+CommandLineAnswer AnswerStandingAlone(AnswerStreams& streams, const Arguments& arguments) {
   // Whatever follows is a mistake worth pointing out.
   if (arguments.size() > 1) return Refuse(streams, "unexpected argument", arguments[1]);
-  return Print(streams, arguments.front() == "--version" ? kVersion : kHelp);
+  return Print(streams, arguments[0] == "--version" ? kVersion : kHelp);
 }
 
 // The argument that stands for the frequencies on standard input.
@@ -258,55 +281,28 @@ void TakeStandardInput(AnswerStreams& streams, SheetPrinter& printer) {
   if (!printer.Stopped()) takeWord();
 }
 
-// A frequency argument, or the one that stands for standard input's.
-struct FrequencyText {
-  std::string_view text;
-  bool standardInput = false;
+// The arguments' options, checked before any sheet is printed: the format
+// may come after the frequencies.
+struct SheetOptions {
+  SheetFormat format = SheetFormat::kText;
+  bool anyFrequency = false;
 };
 
-CommandLineAnswer PrintCutSheets(AnswerStreams& streams, std::span<const FrequencyText> texts,
-                                 SheetFormat format) {
-  SheetPrinter printer(streams, format);
-  for (const FrequencyText& text : texts) {
-    if (printer.Stopped()) break;
-    if (text.standardInput) {
-      TakeStandardInput(streams, printer);
-    } else {
-      printer.PrintSheetFor(text.text);
-    }
-  }
-  printer.Finish();
-  CommandLineAnswer answer;
-  answer.status = printer.Status();
-  return answer;
-}
-
-}  // namespace
-
-CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments,
-                                    AnswerStreams& streams) {
-  if (arguments.empty()) {
-    CommandLineAnswer answer;
-    answer.runProgram = true;
-    return answer;
-  }
-  if (StandsAlone(arguments.front())) return AnswerStandingAlone(streams, arguments);
-
-  SheetFormat format = SheetFormat::kText;
-  std::vector<FrequencyText> frequencies;
+// Each frequency's text in turn to `frequency`, with whether it stands for
+// standard input's; the options into `options`. A usage error ends it, told.
+template <typename Frequency>
+std::optional<CommandLineAnswer> WalkArguments(const Arguments& arguments, AnswerStreams& streams,
+                                               SheetOptions& options, Frequency frequency) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (optionsEnded || !IsOption(argument)) {
-      frequencies.push_back({argument, false});
+    if (optionsEnded || !IsOption(argument) || argument == kStandardInput) {
+      options.anyFrequency = true;
+      if (!frequency(argument, !optionsEnded && argument == kStandardInput)) break;
       continue;
     }
     if (argument == "--") {
       optionsEnded = true;
-      continue;
-    }
-    if (argument == kStandardInput) {
-      frequencies.push_back({argument, true});
       continue;
     }
     std::string_view name;
@@ -323,10 +319,51 @@ CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments,
     }
     const std::optional<SheetFormat> named = SheetFormatNamed(name);
     if (!named) return Refuse(streams, "unknown format", name);
-    format = *named;
+    options.format = *named;
   }
-  if (frequencies.empty()) return Usage(streams, "no FREQUENCY given");
-  return PrintCutSheets(streams, frequencies, format);
+  return std::nullopt;
+}
+
+CommandLineAnswer PrintCutSheets(AnswerStreams& streams, const Arguments& arguments) {
+  SheetOptions options;
+  const auto checkOnly = [](std::string_view, bool) { return true; };
+  if (auto refused = WalkArguments(arguments, streams, options, checkOnly)) return *refused;
+  if (!options.anyFrequency) return Usage(streams, "no FREQUENCY given");
+  SheetPrinter printer(streams, options.format);
+  const auto print = [&](std::string_view text, bool standardInput) {
+    if (standardInput) {
+      TakeStandardInput(streams, printer);
+    } else {
+      printer.PrintSheetFor(text);
+    }
+    return !printer.Stopped();
+  };
+  WalkArguments(arguments, streams, options, print);
+  printer.Finish();
+  CommandLineAnswer answer;
+  answer.status = printer.Status();
+  return answer;
+}
+
+CommandLineAnswer Answer(const Arguments& arguments, AnswerStreams& streams) {
+  if (arguments.empty()) {
+    CommandLineAnswer answer;
+    answer.runProgram = true;
+    return answer;
+  }
+  if (StandsAlone(arguments[0])) return AnswerStandingAlone(streams, arguments);
+  return PrintCutSheets(streams, arguments);
+}
+
+}  // namespace
+
+CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments,
+                                    AnswerStreams& streams) {
+  return Answer(Arguments(arguments), streams);
+}
+
+CommandLineAnswer AnswerCommandLine(std::span<char* const> arguments, AnswerStreams& streams) {
+  return Answer(Arguments(arguments), streams);
 }
 
 }  // namespace quad3

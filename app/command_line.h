@@ -47,5 +47,7 @@ inline constexpr int kUsageStatus = 2;
 // the terminal: usage, version or cut sheets through `streams`.
 CommandLineAnswer AnswerCommandLine(std::span<const std::string_view> arguments,
                                     AnswerStreams& streams);
+// The same read in place from the system's own array, argv + 1 on.
+CommandLineAnswer AnswerCommandLine(std::span<char* const> arguments, AnswerStreams& streams);
 
 }  // namespace quad3

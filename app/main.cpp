@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -42,9 +42,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   // out of the start.
 #ifndef QUAD3_NO_COMMAND_LINE
   if (argc > 1) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     StandardStreams streams;
-    const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(arguments, streams);
+    const quad3::CommandLineAnswer answer = quad3::AnswerCommandLine(
+        std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), streams);
     if (!answer.runProgram) return answer.status;
   }
 #endif
