@@ -4,8 +4,12 @@
 // key and a bad key are checked by the oscillators the page starts, against
 // the program's own signals as TONE_TABLE (tests/support/tone_table.cpp)
 // prints them, and their loudness against a sound device's level as FACTS
-// (the web build's page_facts.json) has it.
-// Usage: node web_session.mjs SITE_DIR FIXTURE_DIR TONE_TABLE FACTS
+// (the web build's page_facts.json) has it. The session comes in parts, each
+// on a fresh page, so that they run side by side: the question's keys, a
+// design from a bad key to the farewell, running again, and the sweep of bad
+// keys a chirp apart in shares.
+// Usage: node web_session.mjs PART SITE_DIR FIXTURE_DIR TONE_TABLE FACTS
+//   PART: question, design, again, or sweep-K-of-N (K from 1 to N)
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -13,7 +17,7 @@ import { readFileSync } from 'node:fs';
 import { expectProgramRunning, expectScreen as expectFixture } from './page_session.mjs';
 import { openSite } from '../../support/site_browser.mjs';
 
-const [siteDir, fixtureDir, toneTable, factsFile] = process.argv.slice(2);
+const [part, siteDir, fixtureDir, toneTable, factsFile] = process.argv.slice(2);
 const { kNotYesOrNo, kBadKeyChirp } = JSON.parse(execFileSync(toneTable, { encoding: 'utf8' }));
 const { toneLevel } = JSON.parse(readFileSync(factsFile, 'utf8'));
 
@@ -160,11 +164,14 @@ async function expectNoTones(page, what) {
   assert.deepEqual(await takeTones(page), [], what);
 }
 
-// Pairs of bad keys about a chirp's length apart: the second comes while
-// the first chirp still sounds, or just after it. Either way no tone starts
-// on the audio clock before the one before it has stopped.
-async function expectBadKeySweepNeverOverlaps(page) {
-  for (let gap = 500; gap <= 520; gap += 0.5) {
+// Pairs of bad keys about a chirp's length apart, from 500 to 520 ms in
+// steps of half a millisecond, every `shares`th step from the `share`th
+// (from 0): the second key comes while the first chirp still sounds, or just
+// after it. Either way no tone starts on the audio clock before the one
+// before it has stopped.
+async function expectBadKeySweepNeverOverlaps(page, share, shares) {
+  for (let step = share; step <= 40; step += shares) {
+    const gap = 500 + step / 2;
     await page.evaluate((milliseconds) => new Promise((resolve) => {
       const press = () => dispatchEvent(new KeyboardEvent('keydown', { key: 'X', code: 'KeyX', shiftKey: true }));
       const first = performance.now();
@@ -197,15 +204,17 @@ async function expectFocusAndNoReload(page) {
   assert.deepEqual(state, { focus: 'typing', marker: true }, 'page kept its focus and was not reloaded');
 }
 
-const { browser, page, url, close } = await openSite(siteDir);
-try {
+// A fresh page at the introduction, marked so that a reload would show.
+async function openAtTheIntroduction(page, url) {
   await page.addInitScript(watchVolume);
   await page.goto(url);
   await expectScreen(page, 'introduction');
   await expectProgramRunning(page);
   await page.evaluate(() => { window.quad3StillHere = true; });
   await expectFocusAndNoReload(page);
+}
 
+async function atTheQuestion(browser, page) {
   // A wrong key at the question: two tones, the question waits on.
   await type(page, ['x']);
   await expectTones(page, 'wrong key', kNotYesOrNo);
@@ -243,13 +252,25 @@ try {
   await paste(page, 'y');
   await expectNoTones(page, 'a paste at the question');
   await expectScreen(page, 'introduction');
+  return 'introduction, wrong keys, shortcuts and a paste match; tones checked';
+}
 
+async function typeABadKey(page) {
   await type(page, ['y', '1', '4', 'X']);
   await expectTones(page, 'bad key', kBadKeyChirp);
   await expectScreen(page, 'entry_bad_key');
-  await expectBlockCursorOnItsCell(page);
-  await expectBadKeySweepNeverOverlaps(page);
+}
+
+async function sweeping(page, share, shares) {
+  await typeABadKey(page);
+  await expectBadKeySweepNeverOverlaps(page, share, shares);
   await expectScreen(page, 'entry_bad_key');
+  return `bad keys a chirp apart, share ${share + 1} of ${shares}: no tones overlapping`;
+}
+
+async function designing(browser, page) {
+  await typeABadKey(page);
+  await expectBlockCursorOnItsCell(page);
   await type(page, ['1', '4', '.', '2', 'Enter']);
   await expectScreen(page, 'results_after_bad_key');
 
@@ -292,6 +313,15 @@ try {
   await type(page, ['x']);
   await expectNoTones(page, 'no tones once the program has ended');
   await expectScreen(page, 'farewell');
+  return 'a bad key, pastes, two designs and the farewell match; tones checked';
+}
+
+async function runningAgain(browser, page) {
+  await type(page, ['y', '1', '4', '.', '2', 'Enter']);
+  await expectScreen(page, 'results_14_2');
+  await type(page, ['n']);
+  await expectScreen(page, 'farewell');
+  await page.waitForFunction(() => 'finished' in document.body.dataset);
 
   // Running again, by the button and then by Enter: a fresh run, with audio
   // of its own, in the same page.
@@ -315,8 +345,18 @@ try {
     await type(page, ['Enter']);
   }
   await expectScreen(page, 'introduction');
-  console.log('web session: introduction, wrong keys, shortcuts, pastes, two designs and farewell match; ' +
-              'tones checked, none overlapping; ran again by the button and by Enter');
+  return 'ran again by the button and by Enter, each a fresh run with audio of its own';
+}
+
+const parts = { question: atTheQuestion, design: designing, again: runningAgain };
+const sweep = /^sweep-([1-9][0-9]*)-of-([1-9][0-9]*)$/.exec(part);
+const run = sweep ? (browser, page) => sweeping(page, Number(sweep[1]) - 1, Number(sweep[2]))
+  : parts[part];
+assert.ok(run && (!sweep || Number(sweep[1]) <= Number(sweep[2])), `no such PART: ${part}`);
+const { browser, page, url, close } = await openSite(siteDir);
+try {
+  await openAtTheIntroduction(page, url);
+  console.log(`web session, ${part}: ${await run(browser, page)}`);
 } finally {
   await close();
 }
