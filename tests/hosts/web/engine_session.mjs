@@ -3,8 +3,10 @@
 // the frames' double lines whole, no pixel row down them darker than 90 % of
 // the line's own; the same on paper, rastered at 600 dpi; and zoomed to 200 %,
 // text twice the size with the cursor kept in view. A screenshot of each
-// window and the printed page are left in OUT_DIR.
-// Usage: node engine_session.mjs ENGINE SITE_DIR FIXTURE_DIR OUT_DIR
+// window and the printed page are left in OUT_DIR. PART "design" is the
+// design, print and zoom, "windows-K-of-N" every Nth window and density from
+// the Kth, so that the parts run side by side.
+// Usage: node engine_session.mjs ENGINE PART SITE_DIR FIXTURE_DIR OUT_DIR
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -14,7 +16,10 @@ import { launchEngine } from './engines.mjs';
 import { designThenFarewell, expectProgramRunning, expectScreen as expectFixture, pngBrightness } from './page_session.mjs';
 import { serve } from '../../support/site_browser.mjs';
 
-const [engineName, siteDir, fixtureDir, outDir] = process.argv.slice(2);
+const [engineName, part, siteDir, fixtureDir, outDir] = process.argv.slice(2);
+const windowsShare = /^windows-([1-9][0-9]*)-of-([1-9][0-9]*)$/.exec(part);
+assert.ok(part === 'design' || (windowsShare && Number(windowsShare[1]) <= Number(windowsShare[2])),
+          `no such PART: ${part}`);
 await mkdir(outDir, { recursive: true });
 
 // WebKitGTK takes its density from GDK_SCALE, a whole number.
@@ -219,12 +224,18 @@ async function zoomed(engine, url, normalCell) {
 const server = await serve({ dir: siteDir });
 const url = `http://127.0.0.1:${server.address().port}/`;
 const engine = await launchEngine(engineName);
-try {
-  const printed = await wholeDesign(engine, url);
+
+// Every `shares`th window and density from the `share`th (from 0): the grid
+// fitting it, and the frame's seams.
+async function windows(share, shares) {
   const figures = [];
-  for (const size of kWindows) {
-    for (const scale of kScales) await checkWindow(engine, url, size, scale, figures);
-  }
+  const all = kWindows.flatMap((size) => kScales.map((scale) => [size, scale]));
+  for (let i = share; i < all.length; i += shares) await checkWindow(engine, url, ...all[i], figures);
+  return `seams down/along the frame ${figures.join(', ')}; screenshots in ${outDir}`;
+}
+
+async function designPrintAndZoom() {
+  const printed = await wholeDesign(engine, url);
   let printFigure = 'not printed';
   if (printed) {
     await writeFile(join(outDir, `${engineName}-results.pdf`), printed);
@@ -237,9 +248,12 @@ try {
   const { grid } = await layout(normal);
   await normal.closeWindow();
   const growth = await zoomed(engine, url, grid.width / 80);
-  console.log(`${engineName} session: a design, the farewell and a run again; seams down/along the frame ` +
-      `${figures.join(', ')}; printed at 600 dpi ${printFigure}; zoomed to 200 % the text is ` +
-      `${growth.toFixed(2)} times as large, the cursor in view; screenshots in ${outDir}`);
+  return `a design, the farewell and a run again; printed at 600 dpi ${printFigure}; zoomed to 200 % ` +
+      `the text is ${growth.toFixed(2)} times as large, the cursor in view`;
+}
+
+try {
+  console.log(`${engineName} session, ${part}: ${await (windowsShare ? windows(Number(windowsShare[1]) - 1, Number(windowsShare[2])) : designPrintAndZoom())}`);
 } finally {
   await engine.close();
   server.close();
