@@ -16,8 +16,9 @@ MAKEFLAGS += --no-print-directory
 # start with +); otherwise it takes JOBS of its own.
 BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
 
-.PHONY: all setup build run install package arm64 armhf windows release reproducible test test-build \
-  test-arm64 test-armhf sanitize fuzz-short fuzz fuzz-build bench wine-bench web web-bench clean
+.PHONY: all setup build run install package arm64 armhf debian debian-source windows release \
+  reproducible test test-build test-arm64 test-armhf sanitize fuzz-short fuzz fuzz-build bench \
+  wine-bench web web-bench clean
 
 all: build
 
@@ -67,6 +68,21 @@ $(ARM_ARCHITECTURES:%=test-%): test-%: setup-% setup-test
 	+cmake --build build-$* $(BUILD_JOBS)
 	cd build-$* && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
 
+# Debian's own packages as dpkg-buildpackage makes them from a clean copy of
+# the tree, running the tests a Debian build can: the source package (.dsc,
+# .orig.tar.gz, .debian.tar.xz) and the binary one, with the .changes, in
+# $(DIST)/.
+DEBIAN_BUILD ?= build-debian
+debian: setup-debian
+	DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" scripts/debian_package.sh $(DEBIAN_BUILD)
+	mkdir -p $(DIST)
+	find $(DEBIAN_BUILD) -maxdepth 1 -type f -exec mv -f {} $(DIST)/ \;
+
+# The source package alone, for the release: nothing is built.
+DEBIAN_SOURCE_BUILD ?= build-debian-source
+debian-source: setup-source
+	scripts/debian_package.sh $(DEBIAN_SOURCE_BUILD) -S -d
+
 # The Windows console program, cross-compiled with mingw-w64:
 # build-windows/quad3.exe and the release zip beside it.
 WINDOWS_BUILD ?= build-windows
@@ -93,9 +109,13 @@ test: setup-test
 PASS_LOG ?=
 CTEST_LOG = $(if $(PASS_LOG),-O $(PASS_LOG))
 
+# Every test on, so that a missing tool stops the build instead of its tests
+# dropping out.
+TEST_OPTIONS = BUILD_TESTING QUAD3_WINDOWS_TESTS QUAD3_WEB_TESTS QUAD3_BROWSER_TESTS QUAD3_PACKAGE_TESTS
 test-build: setup-test
-	@{ [ -f $(BUILD)/Makefile ] && grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt; } || \
-	  $(CONFIGURE) -DBUILD_TESTING=ON
+	@( [ -f $(BUILD)/Makefile ] && for option in $(TEST_OPTIONS); do \
+	  grep -qx "$$option:BOOL=ON" $(BUILD)/CMakeCache.txt || exit 1; done ) || \
+	  $(CONFIGURE) $(TEST_OPTIONS:%=-D%=ON)
 	+cmake --build $(BUILD) $(BUILD_JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
 
@@ -177,12 +197,15 @@ web-bench: setup-bench web
 	$(REALTIME) node bench/web_bench.mjs $(SITE)
 	$(REALTIME_NOTE)
 
-# Everything a user downloads, with the sums to check it by, in $(DIST)/.
-release: package $(ARM_ARCHITECTURES) windows web
+# Everything a user downloads, with the sums to check it by, in $(DIST)/:
+# the packages made here, the Windows zip, the site's archive and Debian's
+# source package.
+release: package $(ARM_ARCHITECTURES) windows web debian-source
 	rm -rf $(DIST)
 	mkdir -p $(DIST)
 	cp quad3_$(VERSION)_*.deb $(WINDOWS_BUILD)/quad3-$(VERSION)-windows-x86_64.zip \
-	  $(WEB_BUILD)/quad3-$(VERSION)-web.tar.gz $(DIST)/
+	  $(WEB_BUILD)/quad3-$(VERSION)-web.tar.gz $(DEBIAN_SOURCE_BUILD)/quad3_*.dsc \
+	  $(DEBIAN_SOURCE_BUILD)/quad3_*.orig.tar.gz $(DEBIAN_SOURCE_BUILD)/quad3_*.debian.tar.xz $(DIST)/
 	cd $(DIST) && sha256sum quad3_* quad3-* >SHA256SUMS
 
 # The release once here and once more from a copy of the sources elsewhere,

@@ -1,7 +1,7 @@
 # cmake -DLICENSE=LICENSE -DOUTPUT=copyright -P copyright.cmake
-# The package's copyright file in Debian's machine-readable format, made from
-# the MIT licence at the root so that the two never disagree. Debian calls
-# this licence "Expat".
+# The MIT licence at the root in Debian's machine-readable format, as
+# debian/copyright must have it (a test compares them, so that the two never
+# disagree). Debian calls this licence "Expat".
 file(READ ${LICENSE} text)
 if(NOT text MATCHES "^MIT License\n\nCopyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
   message(FATAL_ERROR "${LICENSE} is not the MIT licence with one copyright line")

@@ -29,10 +29,7 @@ check() { # check DESCRIPTION COMMAND...: runs the command, logs the verdict
 
 # The working tree as it is, committed or not, without what git ignores.
 mkdir "$work/src"
-# shellcheck disable=SC2016 # the inner shell expands its own arguments
-(cd "$source" && git ls-files -z --cached --others --exclude-standard |
-  xargs -0 sh -c 'for f; do [ -f "$f" ] && printf "%s\0" "$f"; done' sh |
-  tar --null -T - -cf -) | tar -xf - -C "$work/src"
+(cd "$source" && scripts/source_files.sh | tar --null -T - -cf -) | tar -xf - -C "$work/src"
 # As from a fresh clone, the copy installs its node packages itself (from
 # npm's cache, where the first build left them) while make runs its other
 # jobs beside it.

@@ -22,10 +22,12 @@ arm64    libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libvterm-dev:arm
 armhf    @package g++-arm-linux-gnueabihf qemu-user-static binfmt-support mmdebstrap libc6:armhf
 armhf    libstdc++6:armhf libgtest-dev:armhf libgmock-dev:armhf libvterm-dev:armhf libasound2-dev:armhf
 web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin +node-build
-reproducible @package @arm64 @armhf @windows @web faketime unzip
-test     @run @reproducible clang libclang-rt-14-dev libgtest-dev libgmock-dev
-test     libvterm-dev tmux python3 python3-jsonschema lintian devscripts man-db wine wine64 chromium +node
-test     poppler-utils clang-format pyflakes3 shellcheck
+source   dpkg-dev debhelper
+debian   @run @source devscripts lintian libgtest-dev libgmock-dev libvterm-dev tmux python3
+debian   python3-jsonschema
+reproducible @package @arm64 @armhf @windows @web @source faketime unzip
+test     @run @reproducible @debian clang libclang-rt-14-dev man-db wine wine64 chromium +node
+test     poppler-utils clang-format pyflakes3 shellcheck mmdebstrap autopkgtest reprotest licensecheck
 test     firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
@@ -51,6 +53,9 @@ test     firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
 # compiler's own copies are for linking only. binfmt-support and mmdebstrap
 # put the package into a Debian root of its architecture, where the kernel
 # has binfmt_misc.
+# debian brings what debian/control's Build-Depends name (the build checks
+# it), and test the tools that build Debian's package in a Debian 12 root and
+# check it there (mmdebstrap, autopkgtest, reprotest).
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2

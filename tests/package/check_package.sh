@@ -10,6 +10,7 @@
 #   check_package.sh debian  WORK FIXTURES       installed into a Debian 12 root of its
 #                                                architecture (exit 77, skipped, where
 #                                                no binfmt_misc runs that root's programs)
+#   check_package.sh relocations DEB             depends on the loader its relocations need
 # A cross build's program runs after the emulator that QUAD3_RUNNER names.
 set -eu
 
@@ -80,6 +81,19 @@ case $step in
     man --warnings -l "$1/unpacked/usr/share/man/man1/quad3.1.gz" >"$1/manual" 2>"$1/warnings"
     [ ! -s "$1/warnings" ] || { cat "$1/warnings" >&2; fail "the manual renders with warnings"; }
     grep -q "EXIT STATUS" "$1/manual" || fail "the manual rendered empty"
+    ;;
+  relocations)
+    # Packed relative relocations need glibc 2.36's loader, which the library
+    # scan does not name.
+    unpacked=$(mktemp -d)
+    dpkg-deb -x "$1" "$unpacked"
+    packed=$(readelf -d "$unpacked/usr/bin/quad3" | grep -c '(RELR)' || true)
+    rm -rf "$unpacked"
+    depends=$(dpkg-deb -f "$1" Depends)
+    echo "packed relocations: $packed; Depends: $depends"
+    if [ "$packed" != 0 ] && ! echo "$depends" | grep -qF 'libc6 (>= 2.36)'; then
+      fail "packed relocations, yet the package does not depend on libc6 (>= 2.36)"
+    fi
     ;;
   *)
     fail "unknown step $step"
