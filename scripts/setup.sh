@@ -27,8 +27,8 @@ debian   @run @source devscripts lintian libgtest-dev libgmock-dev libvterm-dev 
 debian   python3-jsonschema
 reproducible @package @arm64 @armhf @windows @web @source faketime unzip
 test     @run @reproducible @debian clang libclang-rt-14-dev man-db wine wine64 chromium +node
-test     poppler-utils clang-format pyflakes3 shellcheck mmdebstrap autopkgtest reprotest licensecheck
-test     firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
+test     poppler-utils clang-format pyflakes3 shellcheck mmdebstrap autopkgtest reprotest disorderfs
+test     licensecheck firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
 '
 # Why libasound2-dev in run: the terminal host opens the sound library at
 # run time, but takes the types of its functions from the ALSA headers.
@@ -54,8 +54,10 @@ test     firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
 # put the package into a Debian root of its architecture, where the kernel
 # has binfmt_misc.
 # debian brings what debian/control's Build-Depends name (the build checks
-# it), and test the tools that build Debian's package in a Debian 12 root and
-# check it there (mmdebstrap, autopkgtest, reprotest).
+# it), source what the release's source package needs (debian/rules clean),
+# and test the tools that build Debian's package in a Debian 12 root and check
+# it there (mmdebstrap, autopkgtest, reprotest with disorderfs for its
+# file-order variation).
 
 usage() {
   echo "usage: scripts/setup.sh [--list] GROUP..." >&2
