@@ -15,11 +15,13 @@ tree=$work/quad3-$upstream
 rm -rf "$work"
 mkdir -p "$tree"
 (cd "$source" && scripts/source_files.sh | tar --null -T - -cf -) | tar -xf - -C "$tree"
-# Whoever builds, with whatever umask: the same modes, owner and times, the
-# latest entry's date in the changelog.
+# Whoever builds, with whatever umask and whenever: the same modes, owner and
+# times, the latest entry's date in the changelog, which is also the time
+# dpkg-buildpackage gives everything it makes when nothing else says one.
 chmod -R u+rwX,go=rX "$tree"
-stamp=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)
-tar -C "$work" --sort=name --mtime="@$stamp" --owner=0 --group=0 --numeric-owner \
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)
+export SOURCE_DATE_EPOCH
+tar -C "$work" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   --exclude="quad3-$upstream/debian" -cf - "quad3-$upstream" |
   gzip -9n >"$work/quad3_$upstream.orig.tar.gz"
 cd "$tree"

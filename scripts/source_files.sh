@@ -15,4 +15,5 @@ else
   list() { git --git-dir="$scratch/.git" --work-tree=. ls-files -z --others --exclude-standard; }
 fi
 # A file git still knows but the tree no longer has is left out.
+# shellcheck disable=SC2016 # the inner shell's arguments
 list | xargs -0 sh -c 'for f; do [ -f "$f" ] && printf "%s\0" "$f"; done' sh

@@ -18,7 +18,7 @@ fail() {
 # the WORK/DIR/quad3_*SUFFIX there is, exactly one
 one() {
   set -- "$1"/quad3_*"$2"
-  [ $# -eq 1 ] && [ -f "$1" ] || fail "want one such file, found: $*"
+  if [ $# -ne 1 ] || [ ! -f "$1" ]; then fail "want one such file, found: $*"; fi
   echo "$1"
 }
 
@@ -44,6 +44,7 @@ case $step in
     mkdir -p "$work/built"
     # The root is built, used and thrown away by mmdebstrap; its hooks run with
     # /dev, /proc and /dev/pts mounted, as the tests in a pseudo-terminal need.
+    # shellcheck disable=SC2016 # the hooks' own "$1" is the root
     logged "$work/build.log" mmdebstrap --variant=buildd --quiet \
       --customize-hook='mkdir "$1/build"' \
       --customize-hook="copy-in $(echo "$dsc" "$(dirname "$dsc")"/quad3_*.tar.*) /build" \
@@ -70,12 +71,13 @@ case $step in
     # The chroot's /dev and /proc are mounted in a mount namespace of the
     # test's own, so that they go with it whatever way it ends.
     status=0
+    # shellcheck disable=SC2016 # the inner shell's arguments
     unshare --mount --propagation private sh -c '
       mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
       autopkgtest --apt-upgrade "$2" "$3" -- chroot "$1"' sh "$root" \
       "$(one "$work/built" _amd64.deb)" "$(one "$work/built" .dsc)" >"$work/autopkgtest.log" 2>&1 ||
       status=$?
-    sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log"
+    sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -E '^[a-z-]+ +(PASS|FAIL|SKIP|FLAKY)' || true
     rm -rf "$root"
     [ $status = 0 ] || { tail -n 40 "$work/autopkgtest.log" >&2; fail "autopkgtest status $status"; }
     ;;
@@ -93,8 +95,8 @@ case $step in
     diff -u "$work/copyright.expected" "$source/debian/copyright" ||
       fail "debian/copyright is not LICENSE in Debian's format (packaging/copyright.cmake)"
     # Files: * names one licence; a file under any other would need a stanza.
-    others=$(cd "$source" && scripts/source_files.sh |
-      xargs -0 licensecheck --shortname-scheme=debian | grep -v ': \(\*No copyright\* \)\?\(Expat\|UNKNOWN\)$' || true)
+    others=$("$source/scripts/source_files.sh" "$source" | (cd "$source" && xargs -0 licensecheck \
+      --shortname-scheme=debian) | grep -v ': \(\*No copyright\* \)\?\(Expat\|UNKNOWN\)$' || true)
     [ -z "$others" ] || fail "licences debian/copyright does not name: $others"
     ;;
   *)
