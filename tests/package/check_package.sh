@@ -10,7 +10,8 @@
 #   check_package.sh debian  WORK FIXTURES       installed into a Debian 12 root of its
 #                                                architecture (exit 77, skipped, where
 #                                                no binfmt_misc runs that root's programs)
-#   check_package.sh relocations DEB             depends on the loader its relocations need
+#   check_package.sh relocations DEB             depends on the C library its relocations
+#                                                and symbols need, named once
 # A cross build's program runs after the emulator that QUAD3_RUNNER names.
 set -eu
 
@@ -84,15 +85,24 @@ case $step in
     ;;
   relocations)
     # Packed relative relocations need glibc 2.36's loader, which the library
-    # scan does not name.
+    # scan does not name; without them the C library is needed only as new as
+    # the symbol versions the program takes from it. Either way it is named once.
     unpacked=$(mktemp -d)
     dpkg-deb -x "$1" "$unpacked"
-    packed=$(readelf -d "$unpacked/usr/bin/quad3" | grep -c '(RELR)' || true)
+    program=$unpacked/usr/bin/quad3
+    packed=$(readelf -d "$program" | grep -c '(RELR)' || true)
+    symbols=$(readelf -V "$program" | sed -n 's/.*Name: GLIBC_\([0-9.]*\) .*/\1/p' | sort -V | tail -n 1)
     rm -rf "$unpacked"
     depends=$(dpkg-deb -f "$1" Depends)
-    echo "packed relocations: $packed; Depends: $depends"
-    if [ "$packed" != 0 ] && ! echo "$depends" | grep -qF 'libc6 (>= 2.36)'; then
-      fail "packed relocations, yet the package does not depend on libc6 (>= 2.36)"
+    echo "packed relocations: $packed; newest symbol version: $symbols; Depends: $depends"
+    libc=$(echo "$depends" | tr ',' '\n' | sed -n 's/^ *libc6 (>= \([0-9.]*\))$/\1/p')
+    [ "$(echo "$libc" | wc -w)" = 1 ] || fail "libc6 is not named once, with a version"
+    if [ "$packed" != 0 ]; then
+      dpkg --compare-versions "$libc" ge 2.36 ||
+        fail "packed relocations, yet the package does not depend on libc6 (>= 2.36)"
+    else
+      dpkg --compare-versions "$libc" le "$symbols" ||
+        fail "no packed relocations, yet the package asks libc6 $libc for symbols of $symbols"
     fi
     ;;
   *)
