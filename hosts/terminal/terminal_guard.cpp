@@ -18,8 +18,9 @@ namespace {
 // while the host writes or restores.
 constexpr int kHeldSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 
-// Every signal the program takes but the real-time ones, which all end it.
-// The C library's own real-time signals lie below SIGRTMIN and cannot be taken.
+// Every signal the program takes but the real-time ones, which all end it;
+// those only some systems define are taken where they are defined. The C
+// library's own real-time signals lie below SIGRTMIN and cannot be taken.
 constexpr SignalRule kSignalRules[] = {
     // Asked to end, by a person, a shell or a timer.
     {SIGTERM, SignalRole::kEnd},
@@ -32,9 +33,13 @@ constexpr SignalRule kSignalRules[] = {
     {SIGVTALRM, SignalRole::kEnd},
     {SIGPROF, SignalRole::kEnd},
     {SIGIO, SignalRole::kEnd},
-    {SIGPWR, SignalRole::kEnd},
-    {SIGSTKFLT, SignalRole::kEnd},
     {SIGXCPU, SignalRole::kEnd},
+#ifdef SIGPWR
+    {SIGPWR, SignalRole::kEnd},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, SignalRole::kEnd},
+#endif
     // Faults: returning from the handler would run the faulting instruction again.
     {SIGSEGV, SignalRole::kCrash},
     {SIGBUS, SignalRole::kCrash},
@@ -43,6 +48,9 @@ constexpr SignalRule kSignalRules[] = {
     {SIGABRT, SignalRole::kCrash},
     {SIGTRAP, SignalRole::kCrash},
     {SIGSYS, SignalRole::kCrash},
+#ifdef SIGEMT
+    {SIGEMT, SignalRole::kCrash},
+#endif
     {SIGTSTP, SignalRole::kStop},
     {SIGTTIN, SignalRole::kStop},
     {SIGTTOU, SignalRole::kStop},
@@ -51,6 +59,16 @@ constexpr SignalRule kSignalRules[] = {
     {SIGPIPE, SignalRole::kIgnore},
     {SIGXFSZ, SignalRole::kIgnore},
 };
+
+// Calls `take` with each real-time signal, where the system has them.
+template <typename Take>
+void ForEachRealTimeSignal(Take take) {
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) take(sig);
+#else
+  (void)take;
+#endif
+}
 
 constexpr char kResized = 'W';
 constexpr char kResumed = 'C';
@@ -284,8 +302,22 @@ sigset_t HandledSignals() {
   for (const SignalRule& rule : kSignalRules) {
     if (rule.role != SignalRole::kCrash) sigaddset(&set, rule.sig);
   }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  ForEachRealTimeSignal([&](int sig) { sigaddset(&set, sig); });
   return set;
+}
+
+// Both ends non-blocking and closed on exec, as POSIX alone makes them.
+bool OpenWakeUpPipe(int (&ends)[2]) {
+  if (pipe(ends) != 0) return false;
+  for (int fd : ends) {
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+      close(ends[0]);
+      close(ends[1]);
+      return false;
+    }
+  }
+  return true;
 }
 
 void (*HandlerFor(SignalRole role))(int) {
@@ -310,7 +342,7 @@ void (*HandlerFor(SignalRole role))(int) {
 
 std::vector<SignalRule> SignalTable() {
   std::vector<SignalRule> table(std::begin(kSignalRules), std::end(kSignalRules));
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) table.push_back({sig, SignalRole::kEnd});
+  ForEachRealTimeSignal([&](int sig) { table.push_back({sig, SignalRole::kEnd}); });
   return table;
 }
 
@@ -343,7 +375,7 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd, std::string_view restore
   gHandlers.waitMask = found;
   gHandlers.masked = true;
   for (const SignalRule& rule : kSignalRules) gRoles[rule.sig] = rule.role;
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) gRoles[sig] = SignalRole::kEnd;
+  ForEachRealTimeSignal([](int sig) { gRoles[sig] = SignalRole::kEnd; });
   if (inputFd >= 0 && inputSettings != nullptr) {
     gHandlers.saved = *inputSettings;
     gHandlers.settingsSaved = true;
@@ -369,14 +401,14 @@ void TerminalGuard::InstallRemainingHandlers() {
   if (!owner_ || !gHandlers.pending) return;
   gHandlers.pending = false;
   int wake[2];
-  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (OpenWakeUpPipe(wake)) {
     wakeRead_ = wake[0];
     gHandlers.wakeWrite = wake[1];
   }
   for (const SignalRule& rule : kSignalRules) {
     if (rule.role != SignalRole::kCrash) InstallHandler(rule.sig, HandlerFor(rule.role));
   }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) InstallHandler(sig, OnEndingSignal);
+  ForEachRealTimeSignal([](int sig) { InstallHandler(sig, OnEndingSignal); });
   if (gHandlers.settingsSaved) {
     const termios raw = RawFrom(gHandlers.saved);
     if (tcsetattr(gHandlers.inputFd, TCSANOW, &raw) == 0) gHandlers.rawOn = 1;

@@ -36,10 +36,11 @@ struct SignalRule {
   SignalRole role;
 };
 
-// Every signal the program takes and what it does with it: each one up to
-// SIGRTMAX whose default would end the program and that the C library lets a
-// program catch, besides those it stops, continues or resizes on. Read by
-// the code that installs the handlers, and by the tests.
+// Every signal the program takes and what it does with it: each one the
+// system defines (up to SIGRTMAX where it has real-time signals) whose
+// default would end the program and that the C library lets a program catch,
+// besides those it stops, continues or resizes on. Read by the code that
+// installs the handlers, and by the tests.
 std::vector<SignalRule> SignalTable();
 
 struct TerminalEvents {

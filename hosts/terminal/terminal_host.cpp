@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "hosts/terminal/poll_with_mask.h"
 #include "hosts/terminal/private_descriptor.h"
 #include "hosts/terminal/terminal_guard.h"
 #include "hosts/terminal/terminal_keyboard.h"
@@ -31,12 +32,6 @@ WindowSize WindowOf(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
   return {size.ws_col, size.ws_row};
-}
-
-timespec ToTimespec(Duration duration) {
-  const auto count = std::max(Duration{0}, duration).count();
-  return timespec{static_cast<time_t>(count / 1'000'000'000),
-                  static_cast<long>(count % 1'000'000'000)};
 }
 
 std::string SignalRestoreSequence(const TerminalProfile& profile) {
@@ -167,7 +162,7 @@ int TerminalHost::WriteOut(int fd, std::string_view bytes) {
 
 void TerminalHost::WaitWritable(int fd) {
   pollfd fds[2] = {{fd, POLLOUT, 0}, {guard_.wakeFd(), POLLIN, 0}};
-  const int ready = ppoll(fds, 2, nullptr, nullptr);
+  const int ready = PollWithMask(fds, 2, std::nullopt, nullptr);
   wokeAt_ = ReadClock();
   if (ready > 0 && fds[1].revents != 0) {
     // Redrawing now would start another write inside this one.
@@ -222,12 +217,12 @@ void TerminalHost::Pump(std::optional<Duration> until, std::size_t wanted) {
                    {watchInput ? streams_.in : -1, POLLIN, 0},
                    {watchRecord ? streams_.text : -1, POLLOUT, 0},
                    {toneNews, POLLIN, 0}};
-  timespec wait{};
-  if (until) wait = ToTimespec(*until - LatestWake());
+  std::optional<Duration> wait;
+  if (until) wait = std::max(Duration{0}, *until - LatestWake());
   // A look that finds nothing has nothing new to time.
-  const bool look = until && wait.tv_sec == 0 && wait.tv_nsec == 0;
+  const bool look = wait && *wait == Duration{0};
   // Stops, resumes and resizes are let through here, while nothing is half written.
-  const int ready = ppoll(fds, 4, until ? &wait : nullptr, guard_.waitMask());
+  const int ready = PollWithMask(fds, 4, wait, guard_.waitMask());
   if (!look || ready != 0) wokeAt_ = ReadClock();
   // Interrupted: a handler ran, and has left word in the pipe.
   AfterWake(ready < 0 || (ready > 0 && fds[0].revents != 0));

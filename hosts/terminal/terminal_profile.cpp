@@ -2,6 +2,11 @@
 
 #include <langinfo.h>
 #include <locale.h>
+// newlocale and nl_langinfo_l: POSIX puts them in the two above, macOS and
+// the BSDs in this one.
+#if __has_include(<xlocale.h>)
+#include <xlocale.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>

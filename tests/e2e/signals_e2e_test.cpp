@@ -65,15 +65,26 @@ Default DefaultOf(int sig) {
   return WIFSIGNALED(status) ? Default::kEnds : Default::kNothing;
 }
 
+// The real-time signals the C library keeps for itself, below SIGRTMIN.
+bool LibrarysOwn(int sig) {
+#ifdef SIGRTMIN
+  return sig > 31 && sig < SIGRTMIN;
+#else
+  (void)sig;
+  return false;
+#endif
+}
+
 // Guards a signal the table leaves out: each one the C library lets a program
-// catch, up to SIGRTMAX, is in it if its default would end or stop the program.
+// catch, of all the system defines, is in it if its default would end or
+// stop the program.
 TEST(SignalTable, HoldsEverySignalWhoseDefaultEndsOrStopsTheProgram) {
   const std::vector<SignalRule> table = SignalTable();
   std::set<int> seen;
   for (const SignalRule& rule : table) {
     EXPECT_TRUE(seen.insert(rule.sig).second) << strsignal(rule.sig) << " twice";
   }
-  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+  for (int sig = 1; sig < NSIG; ++sig) {
     struct sigaction current {};
     const bool catchable =
         sig != SIGKILL && sig != SIGSTOP && sigaction(sig, nullptr, &current) == 0;
@@ -81,7 +92,7 @@ TEST(SignalTable, HoldsEverySignalWhoseDefaultEndsOrStopsTheProgram) {
         std::find_if(table.begin(), table.end(), [&](const SignalRule& r) { return r.sig == sig; });
     if (!catchable) {
       // Only KILL, STOP and the C library's own below SIGRTMIN.
-      EXPECT_TRUE(sig == SIGKILL || sig == SIGSTOP || (sig > 31 && sig < SIGRTMIN)) << sig;
+      EXPECT_TRUE(sig == SIGKILL || sig == SIGSTOP || LibrarysOwn(sig)) << sig;
       EXPECT_EQ(rule, table.end()) << sig;
       continue;
     }
