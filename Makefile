@@ -16,9 +16,9 @@ MAKEFLAGS += --no-print-directory
 # start with +); otherwise it takes JOBS of its own.
 BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
 
-.PHONY: all setup build run install package arm64 armhf debian debian-source windows release \
-  reproducible test test-build test-arm64 test-armhf sanitize fuzz-short fuzz fuzz-build bench \
-  wine-bench web web-bench clean
+.PHONY: all setup build run install package arm64 armhf debian debian-source windows macos \
+  release reproducible test test-build test-arm64 test-armhf sanitize fuzz-short fuzz fuzz-build \
+  bench wine-bench web web-bench clean
 
 all: build
 
@@ -30,10 +30,12 @@ setup-%:
 	@scripts/setup.sh $*
 
 # A new build folder starts without the tests, so that building and running
-# need none of the test tools; `make test` turns them on.
+# need none of the test tools; `make test` turns them on. The manual comes
+# with the Linux build, which packages it.
+DOCUMENTATION = $(if $(filter Linux,$(shell uname -s)),documentation)
 build: setup-run
 	@[ -f $(BUILD)/Makefile ] || $(CONFIGURE) -DBUILD_TESTING=OFF
-	+cmake --build $(BUILD) $(BUILD_JOBS) --target quad3 documentation
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target quad3 $(DOCUMENTATION)
 
 run: build
 	@$(BUILD)/quad3
@@ -198,15 +200,24 @@ web-bench: setup-bench web
 	$(REALTIME) node bench/web_bench.mjs $(SITE)
 	$(REALTIME_NOTE)
 
+# The macOS program, cross-compiled with zig for Apple silicon and Intel and
+# joined into one universal program: $(MACOS_BUILD)/quad3-<version>-macos/quad3,
+# and the release archive beside that folder.
+MACOS_BUILD ?= build-macos
+macos: setup-macos
+	@[ -f $(MACOS_BUILD)/Makefile ] || cmake -S packaging/macos -B $(MACOS_BUILD)
+	+cmake --build $(MACOS_BUILD) $(BUILD_JOBS)
+
 # Everything a user downloads, with the sums to check it by, in $(DIST)/:
-# the packages made here, the Windows zip, the site's archive and Debian's
-# source package.
-release: package $(ARM_ARCHITECTURES) windows web debian-source
+# the packages made here, the Windows zip, the site's and the macOS
+# program's archives and Debian's source package.
+release: package $(ARM_ARCHITECTURES) windows web macos debian-source
 	rm -rf $(DIST)
 	mkdir -p $(DIST)
 	cp quad3_$(VERSION)_*.deb $(WINDOWS_BUILD)/quad3-$(VERSION)-windows-x86_64.zip \
-	  $(WEB_BUILD)/quad3-$(VERSION)-web.tar.gz $(DEBIAN_SOURCE_BUILD)/quad3_*.dsc \
-	  $(DEBIAN_SOURCE_BUILD)/quad3_*.orig.tar.gz $(DEBIAN_SOURCE_BUILD)/quad3_*.debian.tar.xz $(DIST)/
+	  $(WEB_BUILD)/quad3-$(VERSION)-web.tar.gz $(MACOS_BUILD)/quad3-$(VERSION)-macos.tar.gz \
+	  $(DEBIAN_SOURCE_BUILD)/quad3_*.dsc $(DEBIAN_SOURCE_BUILD)/quad3_*.orig.tar.gz \
+	  $(DEBIAN_SOURCE_BUILD)/quad3_*.debian.tar.xz $(DIST)/
 	cd $(DIST) && sha256sum quad3_* quad3-* >SHA256SUMS
 
 # The release once here and once more from a copy of the sources elsewhere,

@@ -7,10 +7,12 @@
 # leaves nothing half-installed. Without root it uses sudo; without sudo it
 # names the missing packages and the command that installs them, and stops.
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 # One group a line: its name, then packages and other groups (@name). +node
 # stands for the node packages that package-lock.json pins, +node-build for
-# only those the browser build itself uses (package.json's dependencies).
+# only those the browser build itself uses (package.json's dependencies),
+# +node-zig for zig, pinned apart in cmake/zig/package-lock.json.
 groups='
 run      g++ cmake make libasound2-dev libfast-float-dev
 package  @run dpkg-dev file
@@ -25,8 +27,9 @@ web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin +node-build
 source   dpkg-dev debhelper
 debian   @run @source devscripts lintian libgtest-dev libgmock-dev libvterm-dev tmux python3
 debian   python3-jsonschema
-reproducible @package @arm64 @armhf @windows @web @source faketime unzip
-test     @run @reproducible @debian clang libclang-rt-14-dev man-db wine wine64 chromium +node
+macos    cmake make libfast-float-dev python3 llvm-14 +node-zig
+reproducible @package @arm64 @armhf @windows @web @source @macos faketime unzip
+test     @run @reproducible @debian @macos clang libclang-rt-14-dev man-db wine wine64 chromium +node
 test     poppler-utils clang-format pyflakes3 shellcheck mmdebstrap autopkgtest reprotest disorderfs
 test     licensecheck firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-webkit2-4.1
 '
@@ -95,7 +98,11 @@ if printf '%s\n' "$packages" | grep -qx '+node'; then
 elif printf '%s\n' "$packages" | grep -qx '+node-build'; then
   node_packages=build
 fi
-packages=$(printf '%s\n' "$packages" | grep -vx -e '+node' -e '+node-build' || true)
+zig=false
+if printf '%s\n' "$packages" | grep -qx '+node-zig'; then
+  zig=true
+fi
+packages=$(printf '%s\n' "$packages" | grep -vx -e '+node' -e '+node-build' -e '+node-zig' || true)
 if $list; then
   [ -z "$packages" ] || printf '%s\n' "$packages"
   exit 0
@@ -105,7 +112,7 @@ fi
 # and is a package of its own in Debian; the package is only asked for when
 # the command is missing, since it does not install beside another source's
 # node.
-if [ "$node_packages" != none ] && ! command -v npm >/dev/null 2>&1; then
+if { [ "$node_packages" != none ] || $zig; } && ! command -v npm >/dev/null 2>&1; then
   for p in nodejs npm; do
     printf '%s\n' "$packages" | grep -qx "$p" || packages="$packages
 $p"
@@ -130,6 +137,25 @@ install_node_packages() {
   cp package-lock.json "$marker-$node_packages"
 }
 
+# zig as cmake/zig/package-lock.json pins it, in cmake/zig/node_modules.
+install_zig() {
+  $zig || return 0
+  cd "$root/cmake/zig"
+  marker=node_modules/.quad3-installed-lock
+  if cmp -s package-lock.json "$marker"; then return 0; fi
+  echo "setup: installing zig as cmake/zig/package-lock.json pins it" >&2
+  npm ci --prefer-offline --no-audit --no-fund --loglevel=error </dev/null >&2
+  cp package-lock.json "$marker"
+}
+
+# Elsewhere than on Debian (a Mac, say) nothing can be checked or installed:
+# the build needs CMake, make, a C++20 compiler and fast_float.
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup: not a Debian system; install CMake, make, a C++20 compiler and fast_float" \
+    "yourself (on macOS: xcode-select --install; brew install cmake fast_float)" >&2
+  exit 0
+fi
+
 # One setup at a time in a checkout: make -j runs several groups' setups at
 # once, and apt and npm would trip over each other.
 exec 9<"$0"
@@ -143,6 +169,7 @@ for p in $packages; do
 done
 if [ -z "$missing" ]; then
   install_node_packages
+  (install_zig)
   exit 0
 fi
 
@@ -249,3 +276,4 @@ echo "setup: installing$missing ($package_count packages with what they need, $d
 # shellcheck disable=SC2086
 install_with_progress $missing
 install_node_packages
+(install_zig)
