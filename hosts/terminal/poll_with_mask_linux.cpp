@@ -1,4 +1,9 @@
 // Linux: the mask and the wait in one system call.
+// Unfortified: glibc 2.36's checked ppoll passes past the _TIME_BITS=64
+// redirect, so on 32-bit ARM it handed the 64-bit timespec to the 32-bit
+// time system call, which read every timeout as 0 and the wait spun. The
+// check it skips is only of the array's length.
+#undef _FORTIFY_SOURCE
 #include <algorithm>
 
 #include "hosts/terminal/poll_with_mask.h"

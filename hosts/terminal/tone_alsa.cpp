@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hosts/common/square_wave.h"
+#include "hosts/terminal/poll_with_mask.h"
 #include "hosts/terminal/private_descriptor.h"
 
 namespace quad3 {
@@ -262,12 +263,9 @@ class Worker {
     } else if (waves_.End()) {
       until = *waves_.End();
     }
-    timespec wait{};
-    if (until) {
-      const auto left = std::max(Duration{0}, *until - Clock()).count();
-      wait = {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
-    }
-    if (ppoll(fds.data(), fds.size(), until ? &wait : nullptr, nullptr) > 0 && fds.size() > 1) {
+    std::optional<Duration> wait;
+    if (until) wait = *until - Clock();
+    if (PollWithMask(fds.data(), fds.size(), wait, nullptr) > 0 && fds.size() > 1) {
       // Some plugins only clear their descriptor here.
       unsigned short revents = 0;
       alsa_.pollRevents(pcm_, fds.data() + 1, static_cast<unsigned>(fds.size() - 1), &revents);
