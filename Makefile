@@ -114,7 +114,7 @@ CTEST_LOG = $(if $(PASS_LOG),-O $(PASS_LOG))
 # Every test on, so that a missing tool stops the build instead of its tests
 # dropping out.
 TEST_OPTIONS = BUILD_TESTING QUAD3_WINDOWS_TESTS QUAD3_WEB_TESTS QUAD3_BROWSER_TESTS QUAD3_LINT_TESTS \
-  QUAD3_PACKAGE_TESTS
+  QUAD3_PACKAGE_TESTS QUAD3_MACOS_TESTS
 test-build: setup-test
 	@( [ -f $(BUILD)/Makefile ] && for option in $(TEST_OPTIONS); do \
 	  grep -qx "$$option:BOOL=ON" $(BUILD)/CMakeCache.txt || exit 1; done ) || \
