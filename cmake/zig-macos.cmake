@@ -13,6 +13,9 @@ set(CMAKE_CXX_COMPILER ${CMAKE_CURRENT_LIST_DIR}/zig/c++)
 set(CMAKE_CXX_COMPILER_TARGET ${QUAD3_MACOS_ARCH}-macos.11.0-none)
 set(CMAKE_AR ${CMAKE_CURRENT_LIST_DIR}/zig/ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${CMAKE_CURRENT_LIST_DIR}/zig/ranlib CACHE FILEPATH "")
+# CMake wants Apple's install_name_tool for any Mach-O build; zig has none,
+# LLVM's (from llvm-14, as llvm-lipo-14) does the same.
+set(CMAKE_INSTALL_NAME_TOOL /usr/bin/llvm-install-name-tool-14 CACHE FILEPATH "")
 # CMake's probe of the compiler passes the linker -v, which zig refuses, so
 # it is told what the probe would have found.
 set(CMAKE_SIZEOF_VOID_P 8)
