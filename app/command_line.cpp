@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "app/cut_sheet_format.h"
@@ -108,9 +108,19 @@ std::string Shown(std::string_view argument) {
   return shown;
 }
 
+// A buffer off the stack, where a frame's every page is touched on entry, and
+// not zeroed: each page is only provided as it is first written, so one sheet
+// costs a page or two of it. (`new char[]`: not every standard library the
+// program is built with has make_unique_for_overwrite.)
+std::unique_ptr<char[]> Unwritten(std::size_t size) {
+  return std::unique_ptr<char[]>(new char[size]);
+}
+
 // Standard output in pieces of up to 64 KiB, so that a million sheets take a
-// few thousand writes. The first failure ends the writing, told once: what
-// went out before it stays, and the message says how much that was.
+// few thousand writes and a pipe takes each piece whole (in pieces of 16 KiB
+// a pipe's reader made the sheets 16 % slower). The first failure ends the
+// writing, told once: what went out before it stays, and the message says how
+// much that was.
 class Output {
  public:
   Output(AnswerStreams& streams, std::string_view what) : streams_(streams), what_(what) {}
@@ -121,17 +131,17 @@ class Output {
 
   void Add(std::string_view bytes) {
     while (!failed_ && !bytes.empty()) {
-      const std::size_t taken = std::min(bytes.size(), pending_.size() - used_);
-      bytes.copy(pending_.data() + used_, taken);
+      const std::size_t taken = std::min(bytes.size(), kPiece - used_);
+      bytes.copy(pending_.get() + used_, taken);
       used_ += taken;
       bytes.remove_prefix(taken);
-      if (used_ == pending_.size()) Flush();
+      if (used_ == kPiece) Flush();
     }
   }
 
   void Flush() {
     if (failed_ || used_ == 0) return;
-    const std::string_view bytes(pending_.data(), used_);
+    const std::string_view bytes(pending_.get(), used_);
     used_ = 0;
     const std::optional<AnswerStreams::WriteFault> fault = streams_.Write(bytes);
     if (!fault) {
@@ -152,7 +162,7 @@ class Output {
   AnswerStreams& streams_;
   std::string_view what_;
   // A fixed piece, so that what is pending never grows past it.
-  std::array<char, kPiece> pending_;
+  const std::unique_ptr<char[]> pending_ = Unwritten(kPiece);
   std::size_t used_ = 0;
   std::size_t written_ = 0;
   bool failed_ = false;
@@ -190,6 +200,9 @@ constexpr std::string_view kStandardInput = "-";
 // A word of standard input longer than this is refused unread, so that a
 // line of any length takes no more memory.
 constexpr std::size_t kLongestWord = 4096;
+// What one read of standard input may bring: a page. Reads of 64 KiB, a
+// pipe's capacity, made a million frequencies no faster.
+constexpr std::size_t kInputChunk = 4 * 1024;
 // How much of such a word its message shows.
 constexpr std::size_t kShownOfTooLong = 20;
 
@@ -253,7 +266,7 @@ bool IsBlank(char c) {
 // named by the line it begins on. What each read brings is printed before
 // the next read waits, so that a sheet shows as its line is typed.
 void TakeStandardInput(AnswerStreams& streams, SheetPrinter& printer) {
-  std::array<char, 64 * 1024> chunk;
+  const std::unique_ptr<char[]> chunk = Unwritten(kInputChunk);
   std::string word;
   std::size_t line = 1;
   std::size_t wordLine = 1;
@@ -263,10 +276,10 @@ void TakeStandardInput(AnswerStreams& streams, SheetPrinter& printer) {
     word.clear();
   };
   while (!printer.Stopped()) {
-    const AnswerStreams::Read read = streams.ReadInput(chunk);
+    const AnswerStreams::Read read = streams.ReadInput({chunk.get(), kInputChunk});
     if (read.fault) printer.FailToRead(*read.fault);
     if (read.count == 0) break;
-    for (char c : std::string_view(chunk.data(), read.count)) {
+    for (char c : std::string_view(chunk.get(), read.count)) {
       if (IsBlank(c)) {
         takeWord();
         if (c == '\n') ++line;
