@@ -20,9 +20,11 @@ def frequencies(count):
     return [f"{1 + step * k:.3f}".rstrip("0").rstrip(".") for k in range(count)]
 
 
-def run(argv, output=None, errors=None):
-    """Wall seconds of one run, standard output to `output`, standard error to `errors`."""
-    actions = [(os.POSIX_SPAWN_OPEN, 1, output or os.devnull,
+def run(argv, output=None, errors=None, given=None):
+    """Wall seconds of one run, standard output to `output`, standard error to `errors`,
+    standard input from `given`."""
+    actions = [(os.POSIX_SPAWN_OPEN, 0, given or os.devnull, os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, output or os.devnull,
                 os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
     if errors is not None:
         actions.append((os.POSIX_SPAWN_OPEN, 2, errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
@@ -43,8 +45,8 @@ class PeakMemory:
         self.launcher = os.path.abspath(launcher)
         self.errors = os.path.join(directory, f"quad3-peak-{os.getpid()}.txt")
 
-    def __call__(self, argv):
-        run([self.launcher] + argv, errors=self.errors)
+    def __call__(self, argv, given=None):
+        run([self.launcher] + argv, errors=self.errors, given=given)
         with open(self.errors) as f:
             kib = int(f.read().split()[-1])
         os.unlink(self.errors)
@@ -89,6 +91,8 @@ def main():
     parser.add_argument("--peer", default=os.path.join(here, "cut_sheet_peer.awk"))
     parser.add_argument("--count", type=int, default=100000, help="frequencies timed")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--on-input", type=int, default=1000000,
+                        help="frequencies given on standard input for the peak memory")
     args = parser.parse_args()
     priority = realtime.take()
 
@@ -123,23 +127,31 @@ def main():
           f"{statistics.median(per['quad3']):.2f} ({min(per['quad3']):.2f}–{max(per['quad3']):.2f}) | "
           f"{statistics.median(per['awk']):.2f} ({min(per['awk']):.2f}–{max(per['awk']):.2f}) | "
           f"{ratio:.2f} | ≤ 0.5 × awk: {'met' if ratio <= 0.5 else '**missed**'} |")
-    for count in sorted({1, 1000, 10000, args.count}):
-        some = frequencies(count)
+    def memory_row(what, some, given=None):
         above = []
         for _ in range(args.runs):
-            ours = peak(quad3 + some)
-            floor = peak(nothing + some)
+            ours = peak(quad3 + some, given)
+            floor = peak(nothing + some, given)
             above.append(ours - floor)
-        peer = peak(awk + some)
+        # The peer takes its frequencies as arguments only.
+        peer = "–" if given else f"{peak(awk + some) - peak(nothing + some):.0f}"
         worst = max(above)
-        print(f"| cut sheets, {count:g} frequencies, peak resident memory above a do-nothing "
+        print(f"| cut sheets, {what}, peak resident memory above a do-nothing "
               f"program with the same arguments (kB) | {statistics.median(above):.0f} "
-              f"({min(above):.0f}–{worst:.0f}) | {peer - peak(nothing + some):.0f} | – | "
+              f"({min(above):.0f}–{worst:.0f}) | {peer} | – | "
               f"≤ 256 kB: {'met' if worst <= 256 else '**missed**'} |")
+
+    for count in sorted({1, 1000, 10000, args.count}):
+        memory_row(f"{count:g} frequencies", frequencies(count))
+    given = os.path.join(directory, f"quad3-cut-sheet-input-{os.getpid()}.txt")
+    with open(given, "w") as f:
+        f.write("\n".join(frequencies(args.on_input)) + "\n")
+    memory_row(f"{args.on_input:g} frequencies on standard input", ["-"], given)
+    os.unlink(given)
     print()
     print(f"The awk peer beside quad3's sheets for {args.count:g} frequencies: {differences}. "
-          f"{args.runs} runs of each, interleaved; memory as ru_maxrss, the most of "
-          f"{args.runs} runs. {priority}")
+          f"{args.runs} runs of each, interleaved; memory as VmHWM when the program exits, "
+          f"the verdict by the most of {args.runs} runs. {priority}")
 
 
 if __name__ == "__main__":
