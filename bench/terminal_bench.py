@@ -199,6 +199,10 @@ def cheapest_move(at, to, rows):
     return best
 
 
+# The PC's start-up cursor, which quad3 shows in the terminal's own shape.
+TERMINALS_OWN_SHAPE = (6, 7)
+
+
 def least_bytes(before, after, cleared, cursor_before, at=None):
     """The fewest bytes that take a display showing `before` to `after`.
 
@@ -222,7 +226,8 @@ def least_bytes(before, after, cleared, cursor_before, at=None):
     if after.cursor_visible:
         total += cheapest_move(at, after.cursor, after.rows)
         if after.shape != shape_before:
-            total += 5  # ESC [ n SP q
+            # ESC [ n SP q; the terminal's own shape, n = 0, leaves n out.
+            total += 4 if after.shape == TERMINALS_OWN_SHAPE else 5
     if after.cursor_visible != visible_before:
         total += 6  # ESC [ ? 25 h / l
     return total
@@ -528,7 +533,7 @@ def sounding_span(capture, key_ns, gap_frames):
 
 QUESTION = b"WOULD YOU LIKE TO USE THE PROGRAM  Y or N"
 # Screens as quad3 writes them today; none may grow.
-TODAYS_BYTES = {"introduction": 1755, "entry": 1046, "results": 1748, "farewell": 338}
+TODAYS_BYTES = {"introduction": 1755, "entry": 1046, "results": 1748, "farewell": 336}
 # System calls before the first write when these figures were first taken, to
 # come down from. The floor's count is nearly all the loader's and the C
 # library's start, which every dynamically linked program makes too.

@@ -39,7 +39,7 @@ SECTIONS
     *(.text._ZN5quad312TerminalHost7ReadKeyERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEENSt6chrono8durationIlSt5ratioILl1ELl1000000000EEEE)
     *(.text._ZN5quad312TerminalHostC2ERKNS_15TerminalStreamsERKSt8functionIFSt10unique_ptrINS_10ToneOutputESt14default_deleteIS6_EEiRNS_8BellSinkEEERKNS_15TerminalProfileE)
     *(.text._ZN5quad310ProfileForEPKcbS1_)
-    *(.text._ZN5quad321CursorRestoreSequenceERKNS_15TerminalProfileE)
+    *(.text._ZN5quad319CursorShapeSequenceERKNS_15TerminalProfileENS_11CursorStyleE)
     *(.text._ZN5quad312LocaleIsUtf8Ev)
     *(.text._ZN5quad322ProfileFromEnvironmentEv)
     *(.text._ZN5quad316TerminalRendererC2ERKNS_15TerminalProfileE)

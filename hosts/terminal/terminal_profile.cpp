@@ -77,24 +77,14 @@ TerminalProfile ProfileFromEnvironment() {
   return ProfileFor(std::getenv("TERM"), LocaleIsUtf8(), std::getenv("NO_COLOR"));
 }
 
-std::string_view CursorRestoreSequence(const TerminalProfile& profile) {
+// DECSCUSR's parameter is left out for the terminal's own shape: 0 is its default.
+std::string_view CursorShapeSequence(const TerminalProfile& profile, CursorStyle style) {
+  const bool own = style == CursorStyle::kTerminalsOwn;
   switch (profile.cursorShape) {
     case TerminalProfile::CursorShape::kDecscusr:
-      return "\x1b[0 q\x1b[?25h";
+      return own ? "\x1b[ q" : "\x1b[2 q";
     case TerminalProfile::CursorShape::kLinuxConsole:
-      return "\x1b[?25h\x1b[?0c";
-    case TerminalProfile::CursorShape::kFixed:
-      break;
-  }
-  return "\x1b[?25h";
-}
-
-std::string CursorShapeSequence(const TerminalProfile& profile, CursorStyle style) {
-  switch (profile.cursorShape) {
-    case TerminalProfile::CursorShape::kDecscusr:
-      return "\x1b[" + std::to_string(static_cast<int>(style)) + " q";
-    case TerminalProfile::CursorShape::kLinuxConsole:
-      return style == CursorStyle::kTerminalsOwn ? "\x1b[?0c" : "\x1b[?6c";
+      return own ? "\x1b[?0c" : "\x1b[?6c";
     case TerminalProfile::CursorShape::kFixed:
       break;
   }

@@ -41,12 +41,10 @@ TerminalProfile ProfileFor(const char* term, bool utf8, const char* noColour = n
 // All three read from the process's environment.
 TerminalProfile ProfileFromEnvironment();
 
-// Shows the cursor again in the terminal's own shape.
-std::string_view CursorRestoreSequence(const TerminalProfile& profile);
 // The cursor shapes the program asks a terminal for, as DECSCUSR numbers them.
 enum class CursorStyle { kTerminalsOwn = 0, kBlock = 2 };
 // Sets the cursor to `style`; empty where the shape is set up on the
 // terminal itself.
-std::string CursorShapeSequence(const TerminalProfile& profile, CursorStyle style);
+std::string_view CursorShapeSequence(const TerminalProfile& profile, CursorStyle style);
 
 }  // namespace quad3

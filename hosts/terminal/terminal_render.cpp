@@ -62,23 +62,34 @@ struct TerminalMode {
   std::string_view off;
 };
 
-std::array<TerminalMode, 3> TerminalModes(const TerminalProfile& profile) {
+// The modes in the order they go on; each one's `off` gives the terminal
+// back as it was, in the shortest form that says so.
+enum ModeIndex : std::size_t { kAutowrap, kColours, kCursorHidden, kCursorShape, kModeCount };
+
+std::array<TerminalMode, kModeCount> TerminalModes(const TerminalProfile& profile) {
   return {{
       // No autowrap: a glyph written in the last column can never scroll the display.
       {"\x1b[?7l", "\x1b[?7h"},
-      // The screen's colours; the reset gives the shell its own back.
-      profile.colour ? TerminalMode{{kColoursOn.data(), kColoursOn.size()}, "\x1b[0m"}
+      // The screen's colours; SGR's reset gives the shell its own back.
+      profile.colour ? TerminalMode{{kColoursOn.data(), kColoursOn.size()}, "\x1b[m"}
                      : TerminalMode{},
-      // Cursor hidden; afterwards visible again in the terminal's own shape.
-      {"\x1b[?25l", CursorRestoreSequence(profile)},
+      {kHideCursor, kShowCursor},
+      // A shape other than the terminal's own is set by the screens that show
+      // one; afterwards the terminal's own again.
+      {{}, CursorShapeSequence(profile, CursorStyle::kTerminalsOwn)},
   }};
 }
 
-// Switches off the first `count` of the modes above, last first.
-std::string ModesOff(const TerminalProfile& profile, std::size_t count) {
+using ModesAsFound = std::array<bool, kModeCount>;
+
+// Switches the modes off, last first, but for those the terminal has as it
+// had them.
+std::string ModesOff(const TerminalProfile& profile, const ModesAsFound& asFound) {
   const auto modes = TerminalModes(profile);
   std::string sequence;
-  for (std::size_t i = count; i > 0; --i) sequence += modes[i - 1].off;
+  for (std::size_t i = kModeCount; i > 0; --i) {
+    if (!asFound[i - 1]) sequence += modes[i - 1].off;
+  }
   return sequence;
 }
 
@@ -104,7 +115,7 @@ std::string TerminalModesOn(const TerminalProfile& profile) {
 }
 
 std::string TerminalModesOff(const TerminalProfile& profile) {
-  return ModesOff(profile, TerminalModes(profile).size());
+  return ModesOff(profile, {});
 }
 
 namespace {
@@ -160,7 +171,9 @@ struct Cheapest {
 
 }  // namespace
 
+// Until the program asks for another shape, the terminal shows its own.
 TerminalRenderer::TerminalRenderer(const TerminalProfile& profile) : profile_(profile) {
+  display_.cursorStyle = CursorStyle::kTerminalsOwn;
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     const std::string_view bytes =
@@ -184,7 +197,6 @@ void TerminalRenderer::Start(std::string& out) {
   out += TerminalModesOn(profile_);
   started_ = true;
   display_.cursorVisible = false;
-  display_.cursorStyle.reset();
   display_.at.reset();
 }
 
@@ -196,6 +208,8 @@ void TerminalRenderer::Clear() {
 
 void TerminalRenderer::Redraw(std::string& out) {
   if (!started_) return;
+  // Whatever ran meanwhile may have shaped the cursor.
+  display_.cursorStyle.reset();
   Start(out);
   clearPending_ = true;
   displayKnown_ = false;
@@ -226,12 +240,12 @@ void TerminalRenderer::RenderNotice(std::span<const std::string> lines, std::str
 
 void TerminalRenderer::Leave(std::string& out) {
   if (!started_) return;
-  // The program's last screen usually gives the cursor back already; the
-  // cursor is the last mode switched on, so it is simply left out.
-  const bool cursorGivenBack =
-      display_.cursorVisible == true && display_.cursorStyle == CursorStyle::kTerminalsOwn;
-  const std::size_t modes = TerminalModes(profile_).size();
-  out += ModesOff(profile_, cursorGivenBack ? modes - 1 : modes);
+  // Only what is not as the terminal had it: the program's last screen
+  // usually shows the cursor again, in the terminal's own shape.
+  ModesAsFound asFound{};
+  asFound[kCursorHidden] = display_.cursorVisible == true;
+  asFound[kCursorShape] = display_.cursorStyle == CursorStyle::kTerminalsOwn;
+  out += ModesOff(profile_, asFound);
   if (display_.cursorBeyondWindow) {
     AppendCursorPosition(LastRow(), 1, out);
     out += "\r\n";

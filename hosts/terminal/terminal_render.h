@@ -23,7 +23,8 @@ std::string PlainText(const Screen& screen, const TerminalProfile& profile);
 
 // Every mode the program switches on (no autowrap, grey on black unless the
 // profile has no colours, cursor hidden), and the sequence that switches
-// them off again in reverse order.
+// them off again in reverse order, the cursor's shape the terminal's own: all
+// of them, as a signal must, not knowing which the program changed.
 std::string TerminalModesOn(const TerminalProfile& profile = {});
 std::string TerminalModesOff(const TerminalProfile& profile = {});
 
@@ -53,8 +54,9 @@ class TerminalRenderer {
   // Replaces the picture by a message at the top left, each line of it
   // within the window; the next Render draws the whole screen again.
   void RenderNotice(std::span<const std::string> lines, std::string& out);
-  // Switches the modes off again; the display keeps what it shows. A cursor
-  // the program shows beyond the window goes to a fresh line below the
+  // Switches off the modes the terminal does not already have as it had
+  // them (a shown cursor, its own shape); the display keeps what it shows. A
+  // cursor the program shows beyond the window goes to a fresh line below the
   // drawing instead, where the shell's prompt belongs.
   void Leave(std::string& out);
 

@@ -32,8 +32,11 @@ using testing::ScreenText;
 using testing::Session;
 using testing::SessionOptions;
 using testing::TempDir;
+using testing::VirtualTerminal;
 
-constexpr std::string_view kModesOff = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h";
+// Every mode off, as a signal sends it: the cursor's own shape, shown, SGR's
+// reset and autowrap, each in its shortest form.
+constexpr std::string_view kModesOff = "\x1b[ q\x1b[?25h\x1b[m\x1b[?7h";
 
 TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
   Session session;
@@ -49,7 +52,9 @@ TEST(Terminal, AnswerNoLeavesTheFarewellAndTheSettingsAsTheyWere) {
   EXPECT_TRUE(session.terminal().cursorVisible());
   EXPECT_EQ(session.terminal().cursorRow(), 13);
   EXPECT_EQ(session.terminal().cursorColumn(), 1);
-  EXPECT_TRUE(session.output().ends_with(kModesOff));
+  // The farewell shows the cursor again; its shape was never changed.
+  EXPECT_TRUE(session.output().ends_with("\x1b[?25h\x1b[m\x1b[?7h"));
+  EXPECT_EQ(session.output().find(" q"), std::string::npos) << "a shape given back, none asked for";
   EXPECT_EQ(session.terminal().scrolledLines(), 0);
   EXPECT_TRUE(SameSettings(session.Settings(), session.initial()));
 }
@@ -174,6 +179,48 @@ TEST(Terminal, EndingSignalsRestoreTheTerminalAndEndTheProgramByThemselves) {
     EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << strsignal(sig);
     EXPECT_TRUE(session.terminal().cursorVisible()) << strsignal(sig);
     EXPECT_NE(session.output().find(kModesOff), std::string::npos) << strsignal(sig);
+  }
+}
+
+// Guards a way out that leaves something changed: the cursor hidden or a
+// steady block, the screen's colours, lines that no longer wrap. The field
+// shows the block; each way out after it is compared with a terminal the
+// program never ran in.
+TEST(Terminal, EveryWayOutFromTheFieldLeavesTheModesAsAFreshTerminalHasThem) {
+  const TempDir dir;
+  struct Case {
+    const char* name;
+    const char* keysFile;   // every key, from a file whose end ends the program; or
+    std::string_view keys;  // typed in the field
+    int sig;                // then sent, or 0
+  };
+  const Case cases[] = {
+      {"N after a design", nullptr, "14.2\rn", 0},
+      {"the keys' end in the field", "y14", "", 0},
+      {"the keys' end at the results", "y14.2\r", "", 0},
+      {"SIGTERM", nullptr, "", SIGTERM},
+      {"SIGSEGV, a crash", nullptr, "", SIGSEGV},
+      {"SIGTSTP, stopped", nullptr, "", SIGTSTP},
+  };
+  for (const Case& c : cases) {
+    SessionOptions options{.asJob = c.sig == SIGTSTP};
+    if (c.keysFile != nullptr) options.stdinFile = dir.Write("keys", c.keysFile);
+    Session session(options);
+    if (c.keysFile == nullptr) {
+      session.Type("y");
+      ASSERT_TRUE(session.WaitForScreen(ScreenText("entry"))) << c.name;
+      ASSERT_FALSE(session.terminal().cursorBlink()) << c.name << ": the field's steady block";
+      session.Type(c.keys);
+    }
+    if (c.sig != 0) kill(session.pid(), c.sig);
+    if (c.sig == SIGTSTP) {
+      ASSERT_TRUE(session.WaitStopped()) << c.name;
+      // Read on until the hand-back: the cursor no longer the steady block.
+      session.WaitFor([&] { return session.terminal().cursorBlink(); });
+    } else {
+      ASSERT_TRUE(session.WaitExit().has_value()) << c.name << ": still running";
+    }
+    EXPECT_EQ(session.terminal().Modes(), VirtualTerminal().Modes()) << c.name;
   }
 }
 

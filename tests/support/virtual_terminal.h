@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,46 @@
 #include "tests/support/screen_text.h"
 
 namespace quad3::testing {
+
+// What a program may change in a terminal and must give back: the cursor's
+// visibility and shape (a steady block is a shape of its own), the pen and
+// whether a line wraps at the last column.
+struct TerminalModes {
+  bool cursorVisible;
+  int cursorShape;
+  bool cursorBlink;
+  VTermColor foreground;
+  VTermColor background;
+  bool bold, underline, italic, blink, reverse;
+  bool autowrap;
+
+  bool operator==(const TerminalModes& other) const {
+    return cursorVisible == other.cursorVisible && cursorShape == other.cursorShape &&
+           cursorBlink == other.cursorBlink &&
+           vterm_color_is_equal(&foreground, &other.foreground) &&
+           vterm_color_is_equal(&background, &other.background) && bold == other.bold &&
+           underline == other.underline && italic == other.italic && blink == other.blink &&
+           reverse == other.reverse && autowrap == other.autowrap;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const VTermColor& colour) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return out << "default";
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return out << "colour " << int(colour.indexed.idx);
+  return out << "rgb " << int(colour.rgb.red) << "," << int(colour.rgb.green) << ","
+             << int(colour.rgb.blue);
+}
+
+inline std::ostream& operator<<(std::ostream& out, const TerminalModes& modes) {
+  return out << "cursor " << (modes.cursorVisible ? "shown" : "hidden") << ", shape "
+             << modes.cursorShape << (modes.cursorBlink ? " blinking" : " steady") << "; pen "
+             << modes.foreground << " on " << modes.background << (modes.bold ? ", bold" : "")
+             << (modes.underline ? ", underlined" : "") << (modes.italic ? ", italic" : "")
+             << (modes.blink ? ", blinking" : "") << (modes.reverse ? ", reversed" : "")
+             << (modes.autowrap ? "; autowrap" : "; no autowrap");
+}
 
 class VirtualTerminal {
  public:
@@ -60,8 +101,28 @@ class VirtualTerminal {
   int cursorColumn() const { return CursorPos().col + 1; }
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }
+  bool cursorBlink() const { return cursorBlink_; }
   int bells() const { return bells_; }
   int scrolledLines() const { return scrolledLines_; }
+
+  // The modes as they stand, found out by writing two cells from the top
+  // row's last column on: the pen's cell, and one that wraps or not. So this
+  // changes the display and the cursor, and comes last.
+  TerminalModes Modes() {
+    Feed("\x1b[1;" + std::to_string(columns_) + "HXY");
+    const VTermScreenCell pen = Cell(1, columns_);
+    return {cursorVisible_,
+            cursorShape_,
+            cursorBlink_,
+            pen.fg,
+            pen.bg,
+            pen.attrs.bold != 0,
+            pen.attrs.underline != 0,
+            pen.attrs.italic != 0,
+            pen.attrs.blink != 0,
+            pen.attrs.reverse != 0,
+            At(2, 1) == U'Y'};
+  }
 
  private:
   VTermPos CursorPos() const {
@@ -74,6 +135,7 @@ class VirtualTerminal {
     auto* self = static_cast<VirtualTerminal*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
     if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+    if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink_ = value->boolean != 0;
     return 1;
   }
   static int OnBell(void* user) {
@@ -94,6 +156,7 @@ class VirtualTerminal {
   int columns_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool cursorBlink_ = true;
   int bells_ = 0;
   int scrolledLines_ = 0;
 };

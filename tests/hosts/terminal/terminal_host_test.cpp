@@ -230,7 +230,7 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   EXPECT_TRUE(terminal.cursorVisible());
   EXPECT_EQ(terminal.cursorRow(), 13);
   EXPECT_EQ(terminal.cursorColumn(), 1);
-  EXPECT_TRUE(tail.ends_with("\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h")) << "modes off, in reverse order";
+  EXPECT_TRUE(tail.ends_with("\x1b[?25h\x1b[m\x1b[?7h")) << "modes off, in reverse order";
   EXPECT_TRUE(SameSettings(pty.Current(), pty.initial()));
 }
 

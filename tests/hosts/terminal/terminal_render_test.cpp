@@ -168,7 +168,7 @@ TEST(TerminalRenderer, ShowsABlockCursorOnlyWhileTheModelsIs) {
   screen.SetCursorVisible(true);
   screen.MoveTo(13, 1);
   shown = Rendered(renderer, screen);
-  EXPECT_NE(shown.find("\x1b[0 q"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[ q"), std::string::npos);
   terminal.Feed(shown);
   EXPECT_TRUE(terminal.cursorVisible());
   EXPECT_EQ(terminal.cursorRow(), 13);
@@ -189,7 +189,7 @@ TEST(TerminalRenderer, SetsGreyOnBlackAndUndoesEveryModeInReverse) {
 
   std::string leave;
   renderer.Leave(leave);
-  EXPECT_EQ(leave, "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h");
+  EXPECT_EQ(leave, "\x1b[?25h\x1b[m\x1b[?7h") << "no shape to give back: none was asked for";
   EXPECT_FALSE(renderer.started());
 }
 
@@ -230,7 +230,7 @@ TEST(TerminalRenderer, LeavesOutTheCursorWhenTheLastScreenGaveItBack) {
   renderer.Render(screen, out);
   std::string leave;
   renderer.Leave(leave);
-  EXPECT_EQ(leave, "\x1b[0m\x1b[?7h");
+  EXPECT_EQ(leave, "\x1b[m\x1b[?7h");
   VirtualTerminal terminal;
   terminal.Feed(out + leave);
   EXPECT_TRUE(terminal.cursorVisible());
@@ -516,18 +516,21 @@ TEST(TerminalRenderer, PlainTextKeepsNumbersAndTextsAndSwapsOnlyTheGlyphs) {
 
 // The cursor's shape goes by TERM: DECSCUSR where it exists, the Linux
 // console's own sequence there, and nothing on a VT220, which would show it raw.
+// Leaving with the block shown gives back its shape alone of the cursor; a
+// signal, which cannot know, sends every mode off. Each in its shortest form.
 TEST(TerminalRenderer, ShapesTheCursorTheWayTheTerminalKnows) {
   struct Case {
     const char* term;
     std::string_view block;
     std::string_view leave;
+    std::string_view allOff;
   };
   const Case cases[] = {
-      {"xterm-256color", "\x1b[2 q", "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h"},
-      {"screen", "\x1b[2 q", "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h"},
-      {"tmux-256color", "\x1b[2 q", "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h"},
-      {"linux", "\x1b[?6c", "\x1b[?25h\x1b[?0c\x1b[0m\x1b[?7h"},
-      {"vt220", "", "\x1b[?25h\x1b[0m\x1b[?7h"},
+      {"xterm-256color", "\x1b[2 q", "\x1b[ q\x1b[m\x1b[?7h", "\x1b[ q\x1b[?25h\x1b[m\x1b[?7h"},
+      {"screen", "\x1b[2 q", "\x1b[ q\x1b[m\x1b[?7h", "\x1b[ q\x1b[?25h\x1b[m\x1b[?7h"},
+      {"tmux-256color", "\x1b[2 q", "\x1b[ q\x1b[m\x1b[?7h", "\x1b[ q\x1b[?25h\x1b[m\x1b[?7h"},
+      {"linux", "\x1b[?6c", "\x1b[?0c\x1b[m\x1b[?7h", "\x1b[?0c\x1b[?25h\x1b[m\x1b[?7h"},
+      {"vt220", "", "\x1b[m\x1b[?7h", "\x1b[?25h\x1b[m\x1b[?7h"},
   };
   for (const Case& c : cases) {
     TerminalRenderer renderer(ProfileFor(c.term, true));
@@ -542,7 +545,7 @@ TEST(TerminalRenderer, ShapesTheCursorTheWayTheTerminalKnows) {
     std::string leave;
     renderer.Leave(leave);
     EXPECT_EQ(leave, c.leave) << c.term;
-    EXPECT_EQ(TerminalModesOff(ProfileFor(c.term, true)), c.leave) << c.term;
+    EXPECT_EQ(TerminalModesOff(ProfileFor(c.term, true)), c.allOff) << c.term;
     EXPECT_TRUE(c.block == "\x1b[2 q" || (out + leave).find(" q") == std::string::npos)
         << "DECSCUSR sent to " << c.term;
   }
