@@ -5,7 +5,9 @@
 #                                          holding build-essential and the Build-Depends alone,
 #                                          the Debian test set included, into WORK/built
 #   check_debian.sh lintian     WORK       lintian, pedantic tags too, on the .changes: nothing
-#   check_debian.sh autopkgtest WORK       debian/tests against the built package in a Debian 12 chroot
+#   check_debian.sh chroot      WORK       a Debian 12 chroot for autopkgtest, in WORK/autopkgtest-root
+#   check_debian.sh autopkgtest WORK       debian/tests against the built package in that chroot,
+#                                          which it removes
 #   check_debian.sh reprotest   WORK       the source package built twice, varied: the same bytes
 #   check_debian.sh copyright   WORK       debian/copyright is LICENSE's, and licensecheck finds no other
 set -eu
@@ -61,13 +63,18 @@ case $step in
   lintian)
     lintian -I --pedantic --fail-on error,warning,info,pedantic "$(one "$work/built" .changes)"
     ;;
-  autopkgtest)
+  chroot)
+    # Made beside the build, which it does not need.
     root=$work/autopkgtest-root
     rm -rf "$root"
-    mkdir "$root"
+    mkdir -p "$root"
     logged "$work/autopkgtest-root.log" mmdebstrap --variant=apt --quiet bookworm "$root.tar"
     tar -C "$root" -xf "$root.tar"
     rm "$root.tar"
+    ;;
+  autopkgtest)
+    root=$work/autopkgtest-root
+    [ -d "$root/usr" ] || fail "no Debian 12 chroot in $root: the chroot step makes it"
     # The chroot's /dev and /proc are mounted in a mount namespace of the
     # test's own, so that they go with it whatever way it ends.
     status=0
