@@ -17,7 +17,7 @@ MAKEFLAGS += --no-print-directory
 BUILD_JOBS = $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS))
 
 .PHONY: all setup build run install package arm64 armhf debian debian-source windows macos \
-  release reproducible test test-build test-arm64 test-armhf sanitize fuzz-short fuzz fuzz-build \
+  release reproducible test test-build test-debian test-arm64 test-armhf sanitize fuzz-short fuzz fuzz-build \
   bench wine-bench web web-bench clean
 
 all: build
@@ -93,11 +93,11 @@ windows: setup-windows
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF
 	+cmake --build $(WINDOWS_BUILD) $(BUILD_JOBS)
 
-# The passes (the normal suite, the sanitizer build's, the short fuzz runs,
-# the ARM builds' suites under emulation), then the release built again
-# elsewhere; each runs even when one before it failed, and the last line
-# counts them all.
-PASSES = test-build sanitize fuzz-short $(ARM_ARCHITECTURES:%=test-%) reproducible
+# The passes (the normal suite, Debian's own package, the sanitizer build's,
+# the short fuzz runs, the ARM builds' suites under emulation), then the
+# release built again elsewhere; each runs even when one before it failed,
+# and the last line counts them all.
+PASSES = test-build test-debian sanitize fuzz-short $(ARM_ARCHITECTURES:%=test-%) reproducible
 test: setup-test
 	@rm -f $(BUILD)/passes/*.log; mkdir -p $(BUILD)/passes; failed=0; \
 	  for pass in $(PASSES); do \
@@ -115,12 +115,21 @@ CTEST_LOG = $(if $(PASS_LOG),-O $(PASS_LOG))
 # dropping out.
 TEST_OPTIONS = BUILD_TESTING QUAD3_WINDOWS_TESTS QUAD3_WEB_TESTS QUAD3_BROWSER_TESTS QUAD3_LINT_TESTS \
   QUAD3_PACKAGE_TESTS QUAD3_MACOS_TESTS
-test-build: setup-test
-	@( [ -f $(BUILD)/Makefile ] && for option in $(TEST_OPTIONS); do \
+TEST_BUILD = @( [ -f $(BUILD)/Makefile ] && for option in $(TEST_OPTIONS); do \
 	  grep -qx "$$option:BOOL=ON" $(BUILD)/CMakeCache.txt || exit 1; done ) || \
 	  $(CONFIGURE) $(TEST_OPTIONS:%=-D%=ON)
+test-build: setup-test
+	$(TEST_BUILD)
 	+cmake --build $(BUILD) $(BUILD_JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_LOG)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE debian $(CTEST_LOG)
+
+# Debian's own package from the same build folder (the tests labelled debian):
+# the source package built with its tests in a fresh Debian 12 root, lintian,
+# autopkgtest and reprotest. A pass of its own, since the build in the root
+# alone is a chain of nearly two minutes that would set the normal pass's time.
+test-debian: setup-test
+	$(TEST_BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L debian $(CTEST_LOG)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 $(ASAN_BUILD)/Makefile: | setup-test
