@@ -176,8 +176,8 @@ try {
         `${kKeys} keys of each page, taken in turn; median (min-max)`);
     console.log(line('figure', 'quad3', 'floor page', 'target'));
     console.log(line('navigation to complete introduction ms', summary(loads.quad3),
-        summary(loads.floor), `<= 1.3 x floor: ${loadRatio.toFixed(2)} x, ` +
-        verdict(loadRatio, 1.3)));
+        summary(loads.floor), `<= 1.15 x floor: ${loadRatio.toFixed(2)} x, ` +
+        verdict(loadRatio, 1.15)));
     console.log(line('key to updated screen text ms', summary(keys.toScreen),
         summary(floorKeyFigures.toScreen), `<= 1.5 x floor: ${keyRatio.toFixed(2)} x, ` +
         verdict(keyRatio, 1.5)));

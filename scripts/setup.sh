@@ -23,7 +23,8 @@ arm64    @package g++-aarch64-linux-gnu qemu-user-static binfmt-support mmdebstr
 arm64    libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libvterm-dev:arm64 libasound2-dev:arm64
 armhf    @package g++-arm-linux-gnueabihf qemu-user-static binfmt-support mmdebstrap libc6:armhf
 armhf    libstdc++6:armhf libgtest-dev:armhf libgmock-dev:armhf libvterm-dev:armhf libasound2-dev:armhf
-web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin +node-build
+web      cmake make libfast-float-dev emscripten nodejs librsvg2-bin fonts-dejavu-core fonts-liberation2
+web      +node-build
 source   dpkg-dev debhelper
 debian   @run @source devscripts lintian libgtest-dev libgmock-dev libvterm-dev tmux python3
 debian   python3-jsonschema
@@ -40,15 +41,16 @@ test     licensecheck firefox-esr xvfb xauth python3-gi python3-gi-cairo gir1.2-
 # without recommends, wine alone cannot run a 64-bit program. Why chromium and
 # the tests' node packages only in test and bench: building the site needs
 # neither, only its tests and figures do; it takes its minifier from npm and
-# draws its icons with librsvg2-bin. devscripts brings hardening-check; faketime
-# moves the clock of the second build that make reproducible compares. Why
-# poppler-utils: the browser test reads the text of the printed page with
-# pdftotext, and rasters it with pdftoppm. The lints of the C++, the Python
-# and the shell are clang-format, pyflakes3 and shellcheck; the JavaScript's
-# (ESLint) is a node package. Why firefox-esr, xvfb, xauth and
-# the WebKitGTK bindings: the browser tests run in all three engines, WebKitGTK
-# from Debian's python3 under a virtual X server (python3-gi-cairo hands over
-# its screenshots).
+# draws its icons with librsvg2-bin, and reads the cell's width for the first
+# paint from the fonts-dejavu-core and fonts-liberation2 files. devscripts
+# brings hardening-check; faketime moves the clock of the second build that
+# make reproducible compares. Why poppler-utils: the browser test reads the
+# text of the printed page with pdftotext, and rasters it with pdftoppm. The
+# lints of the C++, the Python and the shell are clang-format, pyflakes3
+# and shellcheck; the JavaScript's (ESLint) is a node package. Why
+# firefox-esr, xvfb, xauth and the WebKitGTK bindings: the browser tests run in all three
+# engines, WebKitGTK from Debian's python3 under a virtual X server
+# (python3-gi-cairo hands over its screenshots).
 # Why the ARM groups hold the target's own C library, C++ runtime,
 # GoogleTest, libvterm and sound library (name:architecture, Debian's
 # multiarch packages): the tests run the target's programs under

@@ -1,11 +1,13 @@
 // Makes the browser site from the linked program: index.html carrying the
 // program's first screen, the manifest and its icons, and the service worker
 // that keeps all of them for offline use. The page's and the manifest's
-// %NAME%s are filled in: the first screen, and the screen's size and colours
-// from FACTS (make_page_facts.mjs). Every file is the same from build to
+// %NAME%s are filled in: the first screen, the screen's size and colours
+// from FACTS (make_page_facts.mjs), and the cell's width for the first paint
+// from CELL_WIDTHS (cell_widths.mjs). Every file is the same from build to
 // build, and the worker's cache is named by a hash of the files, so a new
 // build brings a new cache.
-// Usage: node make_site.mjs SOURCE_DIR PAGE SITE_DIR FIRST_SCREEN_JS FACTS RSVG_CONVERT CACHED...
+// Usage: node make_site.mjs SOURCE_DIR PAGE SITE_DIR FIRST_SCREEN_JS FACTS CELL_WIDTHS RSVG_CONVERT
+//   CACHED...
 // where PAGE is index.html with the version filled in and CACHED the site's
 // files the worker keeps.
 
@@ -15,8 +17,8 @@ import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { runInNewContext } from 'node:vm';
 
-const [sourceDir, pageTemplate, siteDir, firstScreen, factsFile, rsvgConvert, ...cachedFiles] =
-  process.argv.slice(2);
+const [sourceDir, pageTemplate, siteDir, firstScreen, factsFile, cellWidthsFile, rsvgConvert,
+  ...cachedFiles] = process.argv.slice(2);
 const facts = JSON.parse(readFileSync(factsFile, 'utf8'));
 const screenFacts = {
   COLUMNS: facts.columns,
@@ -39,6 +41,10 @@ function fillIn(template, values) {
 // sheet and HTML comment), as the program's own code is minified.
 const withoutComments = (page) => page.replace(/<!--[\s\S]*?-->\n?/g, '')
   .replace(/^[ \t]*\/\*[\s\S]*?\*\/\n/gm, '').replace(/^[ \t]*\/\/.*\n/gm, '');
+
+// Nor does anything in them hang on its indentation: the screen's own text,
+// which does, is filled in after.
+const withoutIndentation = (text) => text.replace(/^[ \t]+/gm, '');
 
 const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -68,7 +74,7 @@ function writePage() {
   const lineEnd = printed.indexOf('\n');
   const cursor = printed.slice(0, lineEnd).split(' ');
   const rows = printed.slice(lineEnd + 1).split('\n');
-  const template = withoutComments(readFileSync(pageTemplate, 'utf8'));
+  const template = withoutIndentation(withoutComments(readFileSync(pageTemplate, 'utf8')));
   // The parser drops a line end that opens a <pre>: the screen's own first
   // row end must follow it.
   const attributes = cursorAttributes(...cursor);
@@ -78,6 +84,7 @@ function writePage() {
     LINES: frames.path(rows),
     CURSOR: attributes.cursor,
     GRID: attributes.grid,
+    CELLWIDTH: JSON.parse(readFileSync(cellWidthsFile, 'utf8')).firstPaint,
   });
   writeFileSync(join(siteDir, 'index.html'), page);
 }
@@ -104,9 +111,8 @@ function writeServiceWorker() {
     hash.update(file).update(bytes);
     return [file, createHash('sha256').update(bytes).digest('base64')];
   });
-  // Nothing in the worker's script hangs on its indentation either.
-  const template = withoutComments(readFileSync(join(sourceDir, 'service_worker.js'), 'utf8'))
-      .replace(/^[ \t]+/gm, '');
+  const template =
+      withoutIndentation(withoutComments(readFileSync(join(sourceDir, 'service_worker.js'), 'utf8')));
   const worker = template.replace('@CACHE@', () => `quad3-${hash.digest('hex').slice(0, 16)}`)
       .replace('@FILES@', () => JSON.stringify(files));
   writeFileSync(join(siteDir, 'service-worker.js'), worker);

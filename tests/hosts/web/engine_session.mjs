@@ -3,9 +3,10 @@
 // the frames' double lines whole, no pixel row down them darker than 90 % of
 // the line's own; the same on paper, rastered at 600 dpi; and zoomed to 200 %,
 // text twice the size with the cursor kept in view. A screenshot of each
-// window and the printed page are left in OUT_DIR. PART "design" is the
-// design, print and zoom, "windows-K-of-N" every Nth window and density from
-// the Kth, so that the parts run side by side.
+// window and the printed page are left in OUT_DIR. A wrong cell width kept
+// from a last visit is mended after the first paint. PART "design" is the
+// design, print, zoom and the kept widths, "windows-K-of-N" every Nth window
+// and density from the Kth, so that the parts run side by side.
 // Usage: node engine_session.mjs ENGINE PART SITE_DIR FIXTURE_DIR OUT_DIR
 
 import assert from 'node:assert/strict';
@@ -102,29 +103,61 @@ async function shotOfTheFrame(page, width) {
 
 // The grid fills its window unless its text is at its least size, and then
 // only scrolls; the double lines join.
+async function expectFitsWithoutSeams(page, what, [width, height], shotName, figures) {
+  const got = await layout(page);
+  const { grid } = got;
+  const detail = `${what}: ${JSON.stringify(got)}`;
+  assert.ok(got.font >= 12, `${detail}: text at least 12 px`);
+  if (got.font > 12) {
+    assert.ok(grid.left >= 0 && grid.top >= 0 && grid.right <= width + 0.5 && grid.bottom <= height + 0.5, detail);
+    assert.ok(!got.scrolls.width && !got.scrolls.height, `${detail}: scrolls`);
+    const filled = Math.max(grid.width / width, grid.height / height);
+    assert.ok(filled >= 0.95, `${detail}: fills ${filled}`);
+  }
+  const { png, found } = await shotOfTheFrame(page, width);
+  await writeFile(join(outDir, `${engineName}-${shotName}.png`), png);
+  figures.push(`${shotName} ${found.down}/${found.along}`);
+  assert.deepEqual(found, { down: 0, along: 0 }, `${what}: seams down and along the frame`);
+}
+
 async function checkWindow(engine, url, [width, height], scale, figures) {
-  const what = `${engineName} ${width} x ${height} at ${scale}`;
   const page = await engine.newWindow({ width, height, scale });
   try {
     await page.goto(url);
     await expectScreen(page, 'introduction');
-    const got = await layout(page);
-    const { grid } = got;
-    const detail = `${what}: ${JSON.stringify(got)}`;
-    assert.ok(got.font >= 12, `${detail}: text at least 12 px`);
-    if (got.font > 12) {
-      assert.ok(grid.left >= 0 && grid.top >= 0 && grid.right <= width + 0.5 && grid.bottom <= height + 0.5, detail);
-      assert.ok(!got.scrolls.width && !got.scrolls.height, `${detail}: scrolls`);
-      const filled = Math.max(grid.width / width, grid.height / height);
-      assert.ok(filled >= 0.95, `${detail}: fills ${filled}`);
-    }
-    const { png, found } = await shotOfTheFrame(page, width);
-    await writeFile(join(outDir, `${engineName}-${width}x${height}-${scale}.png`), png);
-    figures.push(`${width}x${height}@${scale} ${found.down}/${found.along}`);
-    assert.deepEqual(found, { down: 0, along: 0 }, `${what}: seams down and along the frame`);
+    await expectFitsWithoutSeams(page, `${engineName} ${width} x ${height} at ${scale}`, [width, height],
+                                 `${width}x${height}-${scale}`, figures);
   } finally {
     await page.closeWindow();
   }
+}
+
+// A cell's width that the last visit kept, but that is not the font's (one
+// far too narrow, which lays the first paint out wider than the window, and
+// one too wide), is measured after the first paint and mended: the grid
+// ends fitting its window with its lines whole, and the width kept is the
+// one the build read from the font's file.
+async function keptWidthsMended(engine, url) {
+  const size = [1280, 800];
+  const figures = [];
+  for (const planted of ['0.5', '0.7']) {
+    const page = await engine.newWindow({ width: size[0], height: size[1] });
+    try {
+      await page.goto(url);
+      await expectProgramRunning(page);
+      const font = Number(await page.evaluate(() => Array.prototype.find.call(document.styleSheets[0].cssRules,
+          (rule) => rule.selectorText === 'main').style.getPropertyValue('--width')));
+      await page.evaluate((width) => localStorage.setItem('quad3.cellWidth', width), planted);
+      await page.goto(url);
+      await expectProgramRunning(page);
+      await expectFitsWithoutSeams(page, `${engineName}, ${planted} kept`, size, `kept-${planted}`, figures);
+      const kept = Number(await page.evaluate(() => localStorage.getItem('quad3.cellWidth')));
+      assert.ok(Math.abs(kept - font) < 1e-3, `${planted} kept: ${kept} kept, the font's ${font}`);
+    } finally {
+      await page.closeWindow();
+    }
+  }
+  return figures.join(', ');
 }
 
 async function wholeDesign(engine, url) {
@@ -248,8 +281,10 @@ async function designPrintAndZoom() {
   const { grid } = await layout(normal);
   await normal.closeWindow();
   const growth = await zoomed(engine, url, grid.width / 80);
+  const mended = await keptWidthsMended(engine, url);
   return `a design, the farewell and a run again; printed at 600 dpi ${printFigure}; zoomed to 200 % ` +
-      `the text is ${growth.toFixed(2)} times as large, the cursor in view`;
+      `the text is ${growth.toFixed(2)} times as large, the cursor in view; wrong kept cell widths ` +
+      `mended, seams ${mended}`;
 }
 
 try {
