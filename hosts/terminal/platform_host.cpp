@@ -10,6 +10,7 @@
 
 #include "hosts/common/host_session.h"
 #include "hosts/terminal/private_descriptor.h"
+#include "hosts/terminal/ready_screens.h"
 #include "hosts/terminal/terminal_guard.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/tone_chooser.h"
@@ -108,7 +109,7 @@ std::unique_ptr<Host> MakePlatformHost() {
       break;
   }
   return std::make_unique<TerminalHost>(streams, MakeToneOutputChosenOnFirstTone,
-                                        ProfileFromEnvironment());
+                                        ProfileFromEnvironment(), ReadyScreens());
 }
 
 }  // namespace quad3

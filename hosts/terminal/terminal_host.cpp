@@ -70,17 +70,37 @@ TerminalHost::Streams::Streams(const TerminalStreams& streams)
       screenOut(privateScreen.fd >= 0 ? privateScreen.fd : out) {}
 
 TerminalHost::TerminalHost(const TerminalStreams& streams, const ToneOutputFactory& makeTones,
-                           const TerminalProfile& profile)
+                           const TerminalProfile& profile, std::span<const ReadyScreen> ready)
     : HostSession(streams.screen >= 0, streams.text >= 0),
       streams_(streams),
       profile_(profile),
       guard_(streams_.inputTty ? streams_.in : -1, streams_.outputTty ? streams_.screenOut : -1,
              SignalRestoreSequence(profile), streams_.inputTty ? &streams_.keySettings : nullptr),
+      window_(streams_.outputTty ? WindowOf(streams_.out) : WindowSize{}),
+      ready_(WriteReadyScreen(ready)),
       wait_{MakeByteInput(streams_.inputTty)},
       tones_(makeTones(streams_.out, bell_)) {
   // The record is lost, which is a failed write.
   if (streams_.text >= 0 && streams.textClosed) record().Failed(EBADF);
-  if (streams_.outputTty) ReadWindowSize();
+  renderer_.SetWindow(window_);
+  if (ready_) {
+    renderer_.StartFrom(DisplayOf(*ready_));
+    MarkModes();
+  }
+}
+
+// The modes it switches on are marked before it goes, as a picture's are.
+const ReadyScreen* TerminalHost::WriteReadyScreen(std::span<const ReadyScreen> ready) {
+  if (!streams_.outputTty) return nullptr;
+  const auto fits = [&](const ReadyScreen& screen) {
+    return screen.profile == profile_ && window_.columns >= screen.leastWindow.columns &&
+           window_.rows >= screen.leastWindow.rows;
+  };
+  const auto found = std::find_if(ready.begin(), ready.end(), fits);
+  if (found == ready.end()) return nullptr;
+  guard_.SetModesOn(true);
+  ScreenFailed(WriteOut(streams_.screenOut, found->bytes));
+  return &*found;
 }
 
 void TerminalHost::ReadWindowSize() {
@@ -103,7 +123,7 @@ bool TerminalHost::InputIsKeyboard() const {
 }
 
 void TerminalHost::Clear() {
-  if (!streams_.outputTty) return;
+  if (!streams_.outputTty || std::exchange(ready_, nullptr)) return;
   renderer_.Clear();
 }
 

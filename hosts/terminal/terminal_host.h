@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,13 @@ void SayOnStandardError(std::string_view message);
 
 class TerminalHost final : public HostSession {
  public:
-  // The locale and TERM decide the profile unless one is given.
+  // The locale and TERM decide the profile unless one is given. Of `ready`,
+  // the first picture made for the profile and the window is written at
+  // once, before anything else is built; the program's own drawing of it
+  // then finds it there.
   TerminalHost(const TerminalStreams& streams, const ToneOutputFactory& makeTones,
-               const TerminalProfile& profile = ProfileFromEnvironment());
+               const TerminalProfile& profile = ProfileFromEnvironment(),
+               std::span<const ReadyScreen> ready = {});
   ~TerminalHost() override;
 
   bool InputIsKeyboard() const override;
@@ -151,6 +156,8 @@ class TerminalHost final : public HostSession {
   void WriteRecordWithoutWaiting();
   // The window's size, read afresh from the terminal.
   void ReadWindowSize();
+  // Writes the picture of `ready` made for this terminal, if there is one.
+  const ReadyScreen* WriteReadyScreen(std::span<const ReadyScreen> ready);
   // The terminal as it was found; safe to call twice.
   void PutDisplayBack();
   // Everything switched on, switched off again; safe to call twice.
@@ -159,6 +166,10 @@ class TerminalHost final : public HostSession {
   const Streams streams_;
   const TerminalProfile profile_;
   TerminalGuard guard_;
+  WindowSize window_;
+  // The ready picture on the display, until the program first clears the
+  // screen, which it already shows cleared and drawn.
+  const ReadyScreen* ready_;
   Waiting wait_;
   // The steady clock at the latest wake-up, which is what Now() answers.
   // A look that finds nothing is no wake-up, and nothing before the first
@@ -171,7 +182,6 @@ class TerminalHost final : public HostSession {
   TerminalRenderer renderer_{profile_};
   // Bytes for the screen, waiting for the next flush.
   std::string pending_;
-  WindowSize window_;
   Ending ending_;
   Bell bell_{pending_};
   // Declared after what it rings.

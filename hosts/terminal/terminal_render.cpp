@@ -200,6 +200,28 @@ void TerminalRenderer::Start(std::string& out) {
   display_.at.reset();
 }
 
+void TerminalRenderer::StartFrom(const Display& display) {
+  started_ = true;
+  clearPending_ = false;
+  displayKnown_ = true;
+  display_ = display;
+}
+
+TerminalRenderer::Display DisplayOf(const ReadyScreen& ready) {
+  TerminalRenderer::Display display;
+  display.at = ready.at;
+  display.cursorVisible = ready.cursorVisible;
+  display.cursorStyle = ready.cursorStyle;
+  display.cursorBeyondWindow = ready.cursorBeyondWindow;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const auto cell = static_cast<std::size_t>((row - 1) * kColumns + column - 1);
+      display.shown.Set(row, column, static_cast<std::uint8_t>(ready.cells[cell]));
+    }
+  }
+  return display;
+}
+
 // The modes go on with the first picture, so that it reaches the terminal
 // in one write with them.
 void TerminalRenderer::Clear() {

@@ -63,12 +63,33 @@ class TerminalRenderer {
   // True once anything was written, until Leave.
   bool started() const { return started_; }
 
- private:
   struct Position {
     int row;
     int column;
     bool operator==(const Position&) const = default;
   };
+  // What the display shows, as far as it is known.
+  struct Display {
+    // The codes on the display; a blank stands for whatever was there before the first Clear.
+    Screen shown;
+    // Where the terminal's cursor is, when that is known.
+    std::optional<Position> at;
+    std::optional<bool> cursorVisible;
+    std::optional<CursorStyle> cursorStyle;
+    // The program shows the cursor where the window does not reach.
+    bool cursorBeyondWindow = false;
+    bool operator==(const Display&) const = default;
+  };
+  const Display& display() const { return display_; }
+  // The first picture went out already, as `display` says it left the
+  // terminal, in bytes this renderer made at build time: it goes on from
+  // there as from its own first Clear and Render.
+  void StartFrom(const Display& display);
+
+  // Equal renderers write the same bytes for every picture that follows.
+  bool operator==(const TerminalRenderer&) const = default;
+
+ private:
   // A code's bytes on this terminal; two codes look alike when these are equal.
   struct GlyphBytes {
     std::array<char, 3> bytes;
@@ -97,18 +118,6 @@ class TerminalRenderer {
   WindowSize window_;
   // Looked up once for all 256 codes: every cell of a first picture needs one.
   std::array<GlyphBytes, 256> glyphs_;
-  // What the display shows, as far as it is known.
-  struct Display {
-    // The codes on the display; a blank stands for whatever was there before the first Clear.
-    Screen shown;
-    // Where the terminal's cursor is, when that is known.
-    std::optional<Position> at;
-    std::optional<bool> cursorVisible;
-    std::optional<CursorStyle> cursorStyle;
-    // The program shows the cursor where the window does not reach.
-    bool cursorBeyondWindow = false;
-  };
-
   // Erases the display, then draws every cell of `screen`.
   void EraseAndDraw(const Screen& screen, std::string& out);
   void DrawChanges(const Screen& screen, std::string& out);
@@ -122,5 +131,23 @@ class TerminalRenderer {
   bool displayKnown_ = false;
   Display display_;
 };
+
+// The program's first picture as ready bytes, made at build time by this
+// renderer from a cold start (tools/ready_screens.cpp), with the display
+// they leave, in constants that cost nothing to load.
+struct ReadyScreen {
+  TerminalProfile profile;
+  // Every window at least this large gives the same bytes and display.
+  WindowSize leastWindow;
+  std::string_view bytes;
+  // The display they leave: the codes, kRows x kColumns row by row, and the cursor.
+  std::string_view cells;
+  std::optional<TerminalRenderer::Position> at;
+  std::optional<bool> cursorVisible;
+  std::optional<CursorStyle> cursorStyle;
+  bool cursorBeyondWindow = false;
+};
+
+TerminalRenderer::Display DisplayOf(const ReadyScreen& ready);
 
 }  // namespace quad3

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -232,6 +234,89 @@ TEST(TerminalHostOnTerminal, DrawsWhenTheProgramWaitsAndRestoresAtTheEnd) {
   EXPECT_EQ(terminal.cursorColumn(), 1);
   EXPECT_TRUE(tail.ends_with("\x1b[?25h\x1b[m\x1b[?7h")) << "modes off, in reverse order";
   EXPECT_TRUE(SameSettings(pty.Current(), pty.initial()));
+}
+
+// A first picture made ready from Greeting at the whole screen's size.
+struct ReadyGreeting {
+  ReadyGreeting() {
+    TerminalRenderer renderer;
+    renderer.Clear();
+    renderer.Render(Greeting(), bytes);
+    const TerminalRenderer::Display& display = renderer.display();
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column)
+        cells += static_cast<char>(display.shown.At(row, column));
+    }
+    screen = {.profile = {},
+              .leastWindow = {kColumns, kRows},
+              .bytes = bytes,
+              .cells = cells,
+              .at = display.at,
+              .cursorVisible = display.cursorVisible,
+              .cursorStyle = display.cursorStyle,
+              .cursorBeyondWindow = display.cursorBeyondWindow};
+  }
+  std::string bytes;
+  std::string cells;
+  ReadyScreen screen;
+};
+
+// Everything a short session writes, from the host's start to its end.
+std::string Session(PseudoTerminal& pty, const TerminalProfile& profile,
+                    std::span<const ReadyScreen> ready, std::string* atStart = nullptr) {
+  std::string written;
+  {
+    TerminalHost host(StreamsFor(pty.slave(), pty.slave()), Silent, profile, ready);
+    written = pty.Output();
+    if (atStart) *atStart = written;
+    KeyText key;
+    host.Clear();
+    host.Show(Greeting());
+    host.ReadKey(key, 0ms);
+    Screen next = Greeting();
+    next.MoveTo(5, 5);
+    next.Write('Q');
+    next.SetCursorVisible(true);
+    host.Show(next);
+    host.ReadKey(key, 0ms);
+    host.Clear();
+    host.Show(Greeting());
+    host.Finish(Greeting());
+  }
+  return written + pty.Output();
+}
+
+// The ready picture goes out before the program draws anything, only where
+// it was made for the profile and the window; every session writes what
+// one drawn from a cold start writes.
+TEST(TerminalHostOnTerminal, WritesAReadyPictureOnlyWhereItHoldsAndGoesOnAsFromAColdStart) {
+  const ReadyGreeting greeting;
+  const struct {
+    const char* name;
+    TerminalProfile profile;
+    WindowSize window;
+    bool readyAtStart;
+  } cases[] = {
+      {"made for it", {}, {kColumns, kRows}, true},
+      {"a larger window", {}, {132, 50}, true},
+      {"a window with a row fewer", {}, {kColumns, kRows - 1}, false},
+      {"another profile", {.colour = false}, {kColumns, kRows}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const winsize size{static_cast<unsigned short>(c.window.rows),
+                       static_cast<unsigned short>(c.window.columns), 0, 0};
+    PseudoTerminal cold;
+    ASSERT_EQ(ioctl(cold.master(), TIOCSWINSZ, &size), 0);
+    const std::string fromColdStart = Session(cold, c.profile, {});
+    PseudoTerminal readied;
+    ASSERT_EQ(ioctl(readied.master(), TIOCSWINSZ, &size), 0);
+    std::string atStart;
+    const std::string fromReady =
+        Session(readied, c.profile, std::span(&greeting.screen, 1), &atStart);
+    EXPECT_EQ(atStart, c.readyAtStart ? greeting.bytes : "");
+    EXPECT_EQ(fromReady, fromColdStart);
+  }
 }
 
 TEST(TerminalHostOnTerminal, HandsTonesToTheOutputItWasGivenAndEndsItFirst) {
