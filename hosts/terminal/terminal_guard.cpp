@@ -410,8 +410,11 @@ void TerminalGuard::InstallRemainingHandlers() {
   }
   ForEachRealTimeSignal([](int sig) { InstallHandler(sig, OnEndingSignal); });
   if (gHandlers.settingsSaved) {
+    // Marked before: a crash is handled the moment the call returns, and
+    // putting back settings that never changed does no harm.
+    gHandlers.rawOn = 1;
     const termios raw = RawFrom(gHandlers.saved);
-    if (tcsetattr(gHandlers.inputFd, TCSANOW, &raw) == 0) gHandlers.rawOn = 1;
+    if (tcsetattr(gHandlers.inputFd, TCSANOW, &raw) != 0) gHandlers.rawOn = 0;
   }
   // From now on those handlers run only inside the host's waits, which let
   // them through (waitMask): never in the middle of a write, and no write
