@@ -306,12 +306,13 @@ sigset_t HandledSignals() {
   return set;
 }
 
-// Both ends non-blocking and closed on exec, as POSIX alone makes them.
+// Both ends non-blocking and closed on exec, as POSIX alone makes them. A
+// new pipe's ends have no status flag to keep but their access mode, which
+// F_SETFL leaves alone.
 bool OpenWakeUpPipe(int (&ends)[2]) {
   if (pipe(ends) != 0) return false;
   for (int fd : ends) {
-    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
       close(ends[0]);
       close(ends[1]);
       return false;

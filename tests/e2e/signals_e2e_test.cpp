@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/terminal/terminal_guard.h"
@@ -222,6 +223,60 @@ TEST_P(EverySignal, EndsOrStopsTheProgramWithTheTerminalAsItWas) {
     ExpectTerminalAsItWas(session, where);
     for (pid_t child : children) {
       EXPECT_TRUE(session.WaitFor([&] { return Gone(child); }, 2s)) << where << ": " << child;
+    }
+  }
+}
+
+// Built with AddressSanitizer, as the program then is too (g++ says so by a
+// macro, clang by a feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUAD3_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QUAD3_ADDRESS_SANITIZER)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Waits until the child runs a program other than this one: before its
+// exec it is a copy of the test, with the test's dispositions.
+bool Execed(pid_t pid) {
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  for (int tries = 0; tries < 200000; ++tries) {
+    std::error_code error;
+    const std::filesystem::path running = std::filesystem::read_symlink(exe, error);
+    if (!error && running != self) return true;
+    std::this_thread::sleep_for(10us);
+  }
+  return false;
+}
+
+// Right after the start, before the first wait: the first picture may be out
+// already, with only the handlers of a crash in and every other signal held
+// off until the rest go in. Sent at a spread of moments from the exec on,
+// one of each role that ends the program (and a real-time one) ends it there
+// too, the terminal as it was: untouched, or its modes put back.
+TEST(SignalsAtTheStart, EndTheProgramWithTheTerminalAsItWas) {
+  std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGRTMIN};
+  // Until the program's own handlers go in, a sanitizer's runtime or the
+  // emulator takes a crash itself and says so on the terminal.
+  if (!kSanitized && !testing::kEmulated) signals.insert(signals.end(), {SIGSEGV, SIGABRT});
+  for (const int sig : signals) {
+    for (auto delay = 0us; delay <= 3000us; delay += 75us) {
+      const std::string where =
+          std::string(strsignal(sig)) + " " + std::to_string(delay.count()) + " us after the exec";
+      Session session;
+      ASSERT_TRUE(Execed(session.pid())) << where;
+      std::this_thread::sleep_for(delay);
+      kill(session.pid(), sig);
+      const std::optional<int> status = session.WaitExit(5s);
+      ASSERT_TRUE(status.has_value()) << where << ": still running";
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << where << " " << *status;
+      EXPECT_TRUE(session.output().empty() || ModesPutBack(session)) << where;
+      EXPECT_TRUE(SameSettings(session.Settings(), session.initial())) << where;
     }
   }
 }
