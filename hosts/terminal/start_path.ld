@@ -1,13 +1,15 @@
-/* The functions the program runs from exec to its first question, placed
-   together at the front of its code. The kernel maps code in whole 64 kB
-   windows around each page it faults in, so with these spread through the
-   code every window would be resident at start; together they fill about
-   one. Added to the default script (INSERT), so a function renamed here is
+/* The functions the program runs from exec to its first question, then
+   those that the field, a design's results and a wrong key's tone add,
+   placed together at the front of its code. The kernel maps code in whole
+   64 kB windows around each page it faults in, so with these spread through
+   the code every window would be resident; together they fill about one,
+   which the program's 64 kB alignment (CMakeLists.txt) makes a window of its
+   own. Added to the default script (INSERT), so a function renamed here is
    merely placed as before, not lost; but the link then fails, since each
    name must place something (check_start_path.cmake reads the link map).
-   Without the list the program peaks 120 kB higher at the first question.
-   The list is the start as callgrind sees it up to the first question (quad3 in an 80 x 25 pseudo-terminal, then
-   `callgrind_control -d`; valgrind reads the symbols of a build linked
+   The list is what callgrind sees run (quad3 in an 80 x 25 pseudo-terminal,
+   `callgrind_control -d` at the first question, in the field, at the
+   results and after a tone; valgrind reads the symbols of a build linked
    without -z pack-relative-relocs), each function by its own section. */
 SECTIONS
 {
@@ -103,6 +105,63 @@ SECTIONS
     *(.text._Znwm)
     *(.text._ZNSt6chrono3_V212steady_clock3nowEv)
     *(.text._ZdlPv)
+    *(.text._ZN5quad312TerminalHost12WindowToDrawEv)
+    *(.text._ZN5quad312TerminalHost10DrawScreenERKNS_6ScreenE)
+    *(.text._ZN5quad312TerminalHost5FlushEv)
+    *(.text._ZN5quad320WaitForTheForegroundEi)
+    *(.text._ZN5quad312PollWithMaskEP6pollfdmSt8optionalINSt6chrono8durationIlSt5ratioILl1ELl1000000000EEEEEPK10__sigset_t)
+    *(.text._ZN5quad315DestinationsForEbb)
+    *(.text._ZNK5quad311HostSession16RecordReaderGoneEv)
+    *(.text._ZN5quad311HostSession12ScreenFailedEm)
+    *(.text._ZN5quad312_GLOBAL__N_18WindowOfEi)
+    *(.text._ZN5quad312_GLOBAL__N_18ModesOffERKNS_15TerminalProfileERKSt5arrayIbLm4EE)
+    /* Then what the field, a design's results and a wrong key's tone add. */
+    *(.text._ZN5quad313RunDesignPassERNS_7ConsoleE)
+    *(.text._ZN5quad39EditFieldERNS_7ConsoleERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEfffffffSt17basic_string_viewIcS5_E)
+    *(.text._ZN5quad316TerminalKeyboard4FeedESt17basic_string_viewIcSt11char_traitsIcEENSt6chrono8durationIlSt5ratioILl1ELl1000000000EEEE)
+    *(.text._ZN5quad312_GLOBAL__N_17ScanKeyESt17basic_string_viewIcSt11char_traitsIcEEb)
+    *(.text._ZN5quad310KeyDecoder4FeedESt17basic_string_viewIcSt11char_traitsIcEENSt6chrono8durationIlSt5ratioILl1ELl1000000000EEEE)
+    *(.text._ZN5quad311HostSession11KeyAtNoticeEb)
+    *(.text._ZN5quad37Console10ShowCursorEii)
+    *(.text._ZN5quad310PassedByPcENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+    *(.text._ZN5quad36Screen14SetCursorShapeEii)
+    *(.text._ZN5quad315TypeAheadBuffer4PushENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+    *(.text._ZN5quad312_GLOBAL__N_113DrawSeparatorERNS_7ConsoleEi)
+    *(.text._ZN5quad311ComputeQuadEf)
+    *(.text._ZN5quad312TenthsOfFeetEf)
+    *(.text._ZNSt8__detail18__to_chars_10_implImEEvPcjT_)
+    *(.text._ZN5quad310RenderFeetB5cxx11Ef)
+    *(.text._ZN5quad310FixedPointB5cxx11Eli)
+    *(.text._ZN5quad311ParseNumberESt17basic_string_viewIcSt11char_traitsIcEE)
+    *(.text._ZN5quad311HostSession6RecordERKNS_6ScreenE)
+    *(.text._ZN5quad37Console10HideCursorEv)
+    *(.text._ZN5quad37Console6RecordEv)
+    *(.text._ZN5quad312TerminalHost9StartToneERKNS_13ScheduledToneE)
+    *(.text._ZN5quad312TerminalHost9WaitUntilENSt6chrono8durationIlSt5ratioILl1ELl1000000000EEEE)
+    *(.text._ZNSt17_Function_handlerIFbvEZN5quad316SystemToneProbesEiEUlvE_E9_M_invokeERKSt9_Any_data)
+    *(.text._ZNSt17_Function_handlerIFSt10unique_ptrIN5quad310ToneOutputESt14default_deleteIS2_EEvEZNS1_16SystemToneProbesEiEUlvE1_E9_M_invokeERKSt9_Any_data)
+    *(.text._ZNK5quad312_GLOBAL__N_112DeviceOrBell6NewsFdEv)
+    *(.text._ZNSt17_Function_handlerIFbvEZN5quad316SystemToneProbesEiEUlvE0_E9_M_invokeERKSt9_Any_data)
+    *(.text._ZNSt17_Function_handlerIFSt10unique_ptrIN5quad310ToneOutputESt14default_deleteIS2_EEvEZNS1_16SystemToneProbesEiEUlvE2_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation)
+    *(.text._ZNSt17_Function_handlerIFSt10unique_ptrIN5quad310ToneOutputESt14default_deleteIS2_EEvEZNS1_16SystemToneProbesEiEUlvE1_E10_M_managerERSt9_Any_dataRKS9_St18_Manager_operation)
+    *(.text._ZNSt17_Function_handlerIFbvEZN5quad316SystemToneProbesEiEUlvE0_E10_M_managerERSt9_Any_dataRKS4_St18_Manager_operation)
+    *(.text._ZNSt17_Function_handlerIFbvEZN5quad316SystemToneProbesEiEUlvE_E10_M_managerERSt9_Any_dataRKS4_St18_Manager_operation)
+    *(.text._ZN5quad312_GLOBAL__N_112DeviceOrBell5StartERKNS_13ScheduledToneE)
+    *(.text._ZNSt17_Function_handlerIFSt10unique_ptrIN5quad310ToneOutputESt14default_deleteIS2_EEvEZNS1_16SystemToneProbesEiEUlvE2_E9_M_invokeERKSt9_Any_data)
+    *(.text._ZN5quad312_GLOBAL__N_112DeviceOrBell6UpdateENSt6chrono8durationIlSt5ratioILl1ELl1000000000EEEE)
+    *(.text._ZNSt17_Function_handlerIFN5quad310ToneProbesEvEZNS0_31MakeToneOutputChosenOnFirstToneEiRNS0_8BellSinkEEUlvE_E9_M_invokeERKSt9_Any_data)
+    *(.text._ZN5quad316ChooseToneOutputERKNS_10ToneProbesERNS_8BellSinkE)
+    *(.text._ZN5quad312_GLOBAL__N_117ChosenOnFirstTone5StartERKNS_13ScheduledToneE)
+    *(.text._ZNSt11_Deque_baseIN5quad313ScheduledToneESaIS1_EE17_M_initialize_mapEm)
+    *(.text._ZN5quad318MakeBellToneOutputERNS_8BellSinkE)
+    *(.text._ZNK5quad312_GLOBAL__N_117SoundDeviceOutput6FailedEv)
+    *(.text._ZNK5quad312_GLOBAL__N_117SoundDeviceOutput6NewsFdEv)
+    *(.text._ZN5quad312_GLOBAL__N_117SoundDeviceOutput5StartERKNS_13ScheduledToneE)
+    *(.text._ZN5quad312_GLOBAL__N_117SoundDeviceOutput6UpdateENSt6chrono8durationIlSt5ratioILl1ELl1000000000EEEE)
+    *(.text._ZN5quad315OpenSoundDeviceERKNS_18SoundDeviceOptionsE)
+    *(.text._ZN5quad317OpenConsoleBeeperEi)
+    *(.text._ZN5quad37Console4ToneEdd)
+    *(.text._ZN5quad37Console5SoundESt4spanIKNS_8ToneStepELm18446744073709551615EE)
   }
 }
 INSERT BEFORE .text;
