@@ -165,3 +165,12 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+
+/* The read-only data beside the headers, which the loader reads anyway,
+   and so out of the window of the unwinding tables, which only a thrown
+   exception reads: those 34 kB then stay on disk. */
+SECTIONS
+{
+  .rodata : { *(.rodata .rodata.* .gnu.linkonce.r.*) }
+}
+INSERT AFTER .rela.plt;
